@@ -1,0 +1,2 @@
+// The shared library's own translation unit: the entry points themselves
+// come from the plugin subsystem, linked in whole.

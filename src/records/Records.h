@@ -1,0 +1,51 @@
+#pragma once
+// The records every mode works on: a bag of named texts and lists of texts.
+// Reads come in two kinds: findValue/findArray leave an absent item absent,
+// valueRef/arrayRef create it ("" or an empty list), and a created item shows
+// in the response.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/ErrorEntry.h"
+
+namespace casemix {
+
+using TextList = std::vector<std::string>;
+
+class EpisodeRecord {
+public:
+    bool success = false;
+    std::vector<ErrorEntry> errors;
+    std::map<std::string, std::string, std::less<>> values;
+    std::map<std::string, TextList, std::less<>> arrays;
+
+    const std::string* findValue(std::string_view name) const;
+    std::string* findValue(std::string_view name);
+    std::string& valueRef(std::string_view name);
+    void setValue(std::string_view name, std::string value);
+
+    const TextList* findArray(std::string_view name) const;
+    TextList* findArray(std::string_view name);
+    TextList& arrayRef(std::string_view name);
+    void appendValue(std::string_view name, std::string value);
+
+    void addError(ErrorEntry entry) { errors.push_back(std::move(entry)); }
+};
+
+class SpellRecord : public EpisodeRecord {
+public:
+    SpellRecord() = default;
+    SpellRecord(const SpellRecord&) = delete;  // outputRecord may point at the record itself
+    SpellRecord& operator=(const SpellRecord&) = delete;
+
+    // Whose items supply the spell outputs of the response.
+    EpisodeRecord* outputRecord = this;
+    std::vector<EpisodeRecord> episodes;
+    // Element i names the episode that contributed element i of the spell's "Procedure".
+    std::vector<EpisodeRecord*> procedureEpisodes;
+};
+
+}  // namespace casemix

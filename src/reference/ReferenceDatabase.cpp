@@ -1,0 +1,1 @@
+#include "reference/ReferenceDatabase.h"

@@ -1,0 +1,87 @@
+#pragma once
+// The seven reference tables in memory, loaded once at preparation and
+// read-only afterwards. Lookups never create entries.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/unordered_map.hpp>
+#include <boost/unordered_set.hpp>
+
+#include "reference/TableSource.h"
+#include "rules/Rule.h"
+#include "rules/Trigger.h"
+
+namespace casemix {
+
+using ValidationList = boost::unordered_set<std::string>;
+
+struct TrimpointRecord {
+    std::string key;
+    int32_t episode = 0;
+    int32_t spellPlanned = 0;  // ADMIMETH 11, 12 or 13
+    int32_t spellOther = 0;
+};
+
+// What one table load did, for the tables tool and the failure reason.
+struct TableLoadReport {
+    std::string fileName;      // "Lists.csv.enc"
+    bool attempted = false;
+    bool opened = false;
+    bool succeeded = false;
+    int32_t rowsLoaded = 0;    // rows that reached the table
+    int32_t rowsRead = 0;      // records read, including the one that ended the table
+    std::string endedBy;       // "end of data", "blank line", "row of N columns", or a stopping failure message
+    int32_t endRow = 0;        // 1-based record number where loading ended
+};
+
+class ReferenceDatabase {
+public:
+    static constexpr const char* kFileNames[7] = {
+        "ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc", "TriggerAndRulesToHrg.csv.enc",
+        "Combination.csv.enc", "Code.csv.enc", "Trimpoint.csv.enc"};
+
+    ReferenceDatabase() = default;
+    ReferenceDatabase(const ReferenceDatabase&) = delete;  // rules and triggers point into the tables
+    ReferenceDatabase& operator=(const ReferenceDatabase&) = delete;
+
+    // Loads the enciphered files folderPath + file name, in the fixed order.
+    bool loadAll(const std::string& folderPath, const std::string& passPhrase);
+    // The same loaders over any source of records (plain text in tests and tools).
+    bool loadFrom(TableOpener& opener);
+
+    // Why the last load failed ("" after success): the stopping failure with
+    // its file and row, or "cannot open <file>".
+    const std::string& failureReason() const { return failureReason_; }
+    const std::vector<TableLoadReport>& reports() const { return reports_; }
+
+    const ValidationList* findValidationList(const std::string& name) const;
+    const CodeList* findCodeList(const std::string& name) const;
+    const RuleSet* findRuleSet(const std::string& name) const;
+    const TriggerCodeMap* findTriggerCodes(const std::string& component, const std::string& codeKind) const;
+    const CombinationList* findCombinations(const std::string& code) const;
+    const TrimpointRecord* findTrimpoint(const std::string& hrg) const;
+
+    using CombinationTable = boost::unordered_map<std::string, CombinationList>;
+    using TrimpointTable = boost::unordered_map<std::string, TrimpointRecord>;
+    const CombinationTable& combinations() const { return combinations_; }
+    const TrimpointTable& trimpoints() const { return trimpoints_; }
+    const boost::unordered_map<std::string, std::string>& errorCodeTexts() const { return errorCodeTexts_; }
+
+private:
+    boost::unordered_map<std::string, ValidationList> validationLists_;
+    boost::unordered_map<std::string, CodeList> lists_;
+    boost::unordered_map<std::string, RuleSet> ruleSets_;
+    boost::unordered_map<std::string, boost::unordered_map<std::string, TriggerCodeMap>> triggers_;
+    CombinationTable combinations_;
+    boost::unordered_map<std::string, std::string> errorCodeTexts_;
+    TrimpointTable trimpoints_;
+
+    std::string failureReason_;
+    std::vector<TableLoadReport> reports_;
+
+    friend class ReferenceLoader;
+};
+
+}  // namespace casemix

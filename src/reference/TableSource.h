@@ -1,0 +1,44 @@
+#pragma once
+// A source of CSV records for one table file: the enciphered reader, or
+// plain text for tests and tools.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace casemix {
+
+struct CsvDialect {
+    bool skipHeaderLine = false;
+    char delimiter = ',';
+    char quote = '"';
+};
+
+class TableSource {
+public:
+    virtual ~TableSource() = default;
+    // Number of fields of the next record; 0 when none is left (final).
+    virtual size_t readRecord() = 0;
+    // The fields of the record last read, valid until the next read.
+    virtual const std::vector<std::string>& fields() const = 0;
+};
+
+class TableOpener {
+public:
+    virtual ~TableOpener() = default;
+    // nullptr when the file cannot be opened.
+    virtual std::unique_ptr<TableSource> open(const std::string& fileName, CsvDialect dialect) = 0;
+};
+
+// Tables held as plain CSV texts, keyed by file name ("Lists.csv.enc");
+// a file without a text cannot be opened. Tokenized exactly as deciphered
+// text is.
+class PlainTextTables : public TableOpener {
+public:
+    std::map<std::string, std::string> files;
+    std::unique_ptr<TableSource> open(const std::string& fileName, CsvDialect dialect) override;
+};
+
+}  // namespace casemix

@@ -1,0 +1,44 @@
+#pragma once
+// A rule tests one data item of a record against a code list; a rule set
+// passes when every one of its rules passes. Built by the reference loader.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/unordered_map.hpp>
+
+namespace casemix {
+
+// Code text to whole number: a level, a value to add, or ignored.
+using CodeList = boost::unordered_map<std::string, int32_t>;
+
+enum class RuleType : uint8_t {
+    DataItemInList = 0,
+    NestedDataItemInList = 1,
+    DGVPInList = 2,
+    NestedDGVPInList = 3,
+    True = 4,
+    SumListValues = 5,
+    SumDistinctValues = 6,
+    RelDataItemInList = 7,
+    AllDataItemInList = 8,
+    NextDataItemInList = 9,
+};
+
+struct Rule {
+    RuleType type = RuleType::True;
+    std::string dataItem;        // after the load-time rewrites
+    const CodeList* list = nullptr;  // none for "Default" or an empty column
+    int32_t from = 1;            // 1-based, inclusive
+    int32_t to = 1;
+    int16_t threshold = 0;
+    int32_t row = 0;             // 1-based row of RuleDefs the rule came from
+};
+
+struct RuleSet {
+    std::string name;
+    std::vector<Rule> rules;  // file order
+};
+
+}  // namespace casemix

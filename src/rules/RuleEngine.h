@@ -1,0 +1,43 @@
+#pragma once
+// Evaluates rule sets against a record and finds the first trigger entry
+// whose gate and rule set both pass. Read-only after prepare.
+
+#include <string>
+#include <vector>
+
+#include "records/Records.h"
+#include "reference/ReferenceDatabase.h"
+#include "rules/Rule.h"
+#include "rules/Trigger.h"
+
+namespace casemix {
+
+// Told of every rule set tried while a trigger list is matched; attached by
+// whoever wants to explain a result. Nothing is called when none is attached.
+class MatchObserver {
+public:
+    virtual ~MatchObserver() = default;
+    virtual void gateEvaluated(const TriggerGroup& group, bool passed) = 0;
+    virtual void entryEvaluated(const TriggerGroup& group, const TriggerEntry& entry, bool passed) = 0;
+};
+
+class RuleEngine {
+public:
+    // Keeps the code lists "Approach" and "Site"; false (and no lists) when either is absent.
+    bool prepare(const ReferenceDatabase& database);
+
+    // No rule set fails; otherwise every rule in order, stopping at the first failure.
+    bool evaluateRuleSet(const EpisodeRecord& record, const RuleSet* ruleSet, bool excludeDominantProcedure) const;
+
+    // First group whose gate passes and that has a passing entry; the search goes past a passing gate.
+    bool matchTrigger(const EpisodeRecord& record, const TriggerGroupList& groups, bool excludeDominantProcedure,
+                      TriggerMatch& match, MatchObserver* observer = nullptr) const;
+
+    // The empty text, or a code of either list.
+    bool isApproachOrSite(const std::string& code) const;
+
+private:
+    std::vector<const CodeList*> approachOrSiteLists_;
+};
+
+}  // namespace casemix

@@ -1,0 +1,43 @@
+#pragma once
+// Trigger lists map a code to candidate HRGs, each guarded by a rule set and
+// grouped under shared gate rule sets, in file order.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/unordered_map.hpp>
+
+#include "rules/Rule.h"
+
+namespace casemix {
+
+struct TriggerEntry {
+    std::string hrg;
+    std::string errorCode;  // an error code such as "UZ05", or the burns second-stage key; may be empty
+    const RuleSet* ruleSet = nullptr;
+    int32_t row = 0;        // 1-based row of TriggerAndRulesToHrg
+};
+
+struct TriggerGroup {
+    const RuleSet* gate = nullptr;
+    std::vector<TriggerEntry> entries;
+};
+
+using TriggerGroupList = std::vector<TriggerGroup>;
+// Trigger code to its groups, for one component and code kind.
+using TriggerCodeMap = boost::unordered_map<std::string, TriggerGroupList>;
+
+struct TriggerMatch {
+    const TriggerGroup* group = nullptr;
+    const TriggerEntry* entry = nullptr;
+};
+
+struct CombinationEntry {
+    std::string result;
+    const RuleSet* ruleSet = nullptr;
+    int32_t row = 0;  // 1-based row of Combination
+};
+using CombinationList = std::vector<CombinationEntry>;
+
+}  // namespace casemix
