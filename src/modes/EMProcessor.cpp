@@ -1,9 +1,103 @@
 #include "modes/EMProcessor.h"
 
 namespace casemix {
+namespace {
 
-// Not built yet: the mode does not pretend to be ready.
-bool EMProcessor::prepare(const ReferenceDatabase&) { return false; }
-bool EMProcessor::process(SpellRecord&) const { return false; }
+// The code added to an empty side of the pair, so that an attendance with
+// only treatments or only investigations still forms pairs.
+constexpr const char* kNoInvestigation = "24";
+constexpr const char* kNoTreatment = "99";
+
+}  // namespace
+
+bool EMProcessor::prepare(const ReferenceDatabase& database) {
+    // A failed preparation leaves nothing of an earlier one behind: the
+    // tables it pointed into have been reloaded.
+    combinations_ = nullptr;
+    validator_.reset();
+    setFieldLists({}, {}, {});
+
+    const TriggerCodeMap* combinations = database.findTriggerCodes("EM", "Combination");
+    if (combinations == nullptr) return false;
+    if (!engine_.prepare(database)) return false;
+    if (!patientGroup_.prepare(engine_, database)) return false;
+
+    combinations_ = combinations;
+    setFieldLists({"Age", "AEPatGroup", "Invest", "Treat"}, {}, {"HRG"});
+
+    // Created last, so an attendance is only ever checked by a fully prepared mode.
+    auto validator = std::make_unique<EpisodeValidator>(database);
+    validator->addRule("Invest", true, "Invest");
+    validator->addRule("Treat", true, "Treat");
+    validator->addRule("Age", false, "Age");
+    validator->addRule("AEPatGroup", true, "AEPatGroup");
+    validator_ = std::move(validator);
+    return true;
+}
+
+bool EMProcessor::checkAttendance(EpisodeRecord& attendance) const {
+    TextList& investigations = attendance.arrayRef("Invest");
+    TextList& treatments = attendance.arrayRef("Treat");
+    if (investigations.empty() && treatments.empty()) {
+        attendance.addError(indexedError("Invest", "", 0, IsBlank, EpisodeSection));
+        attendance.addError(indexedError("Treat", "", 0, IsBlank, EpisodeSection));
+    } else if (investigations.empty()) {
+        investigations.emplace_back(kNoInvestigation);
+    } else if (treatments.empty()) {
+        treatments.emplace_back(kNoTreatment);
+    }
+    if (validator_ == nullptr) return false;
+    return validator_->validate(attendance);
+}
+
+void EMProcessor::groupByPairs(EpisodeRecord& attendance) const {
+    std::string& hrg = attendance.valueRef("HRG");
+    const TextList& investigations = *attendance.findArray("Invest");
+    const TextList& treatments = *attendance.findArray("Treat");
+    std::string key;
+    for (const std::string& investigation : investigations) {
+        key.assign("I ").append(investigation).append("+T ");
+        const size_t prefixLength = key.size();
+        for (const std::string& treatment : treatments) {
+            key.resize(prefixLength);
+            key.append(treatment);
+            auto groups = combinations_->find(key);
+            if (groups == combinations_->end()) continue;
+            TriggerMatch match;
+            if (!engine_.matchTrigger(attendance, groups->second, false, match)) continue;
+            // std::string orders its bytes as unsigned values and a prefix
+            // first; on a tie the pair tried first keeps the HRG.
+            if (!hrg.empty() && !(match.entry->hrg < hrg)) continue;
+            hrg = match.entry->hrg;
+            attendance.setValue("PINV", investigation);
+            attendance.setValue("PTRE", treatment);
+        }
+    }
+}
+
+bool EMProcessor::process(SpellRecord& spell) const {
+    if (spell.episodes.empty()) {
+        spell.success = true;
+        return true;
+    }
+    bool allGrouped = true;
+    for (EpisodeRecord& attendance : spell.episodes) {
+        const bool ok = checkAttendance(attendance);
+        if (ok && combinations_ != nullptr) {
+            groupByPairs(attendance);
+            patientGroup_.apply(attendance);
+        }
+        // An unchecked attendance fails even when it brought an HRG of its own.
+        std::string& hrg = attendance.valueRef("HRG");
+        if (!ok || hrg.empty() || !attendance.errors.empty()) {
+            hrg = "UZ01Z";
+            allGrouped = false;
+        } else {
+            attendance.success = true;
+        }
+    }
+    spell.success = allGrouped;
+    return true;
+}
 
 }  // namespace casemix

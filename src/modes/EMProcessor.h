@@ -1,6 +1,15 @@
 #pragma once
+// Emergency medicine attendances: every pair of one investigation and one
+// treatment is tried against the combination rule sets, the HRG that sorts
+// first wins, and the patient group may then replace it.
 
+#include <memory>
+
+#include "grouping/EpisodeValidator.h"
+#include "modes/EmPatientGroup.h"
 #include "plugin/IModeProcessor.h"
+#include "rules/RuleEngine.h"
+#include "rules/Trigger.h"
 
 namespace casemix {
 
@@ -8,7 +17,17 @@ class EMProcessor : public ModeProcessorBase {
 public:
     EMProcessor() : ModeProcessorBase("EM", "Emergency Medicine (EM)", 1, true) {}
     bool prepare(const ReferenceDatabase& database) override;
+    // Always true: every outcome is carried by the records.
     bool process(SpellRecord& spell) const override;
+
+private:
+    bool checkAttendance(EpisodeRecord& attendance) const;
+    void groupByPairs(EpisodeRecord& attendance) const;
+
+    const TriggerCodeMap* combinations_ = nullptr;
+    std::unique_ptr<EpisodeValidator> validator_;
+    RuleEngine engine_;
+    EmPatientGroup patientGroup_;
 };
 
 }  // namespace casemix

@@ -1,9 +1,89 @@
 #include "modes/RenalProcessor.h"
 
 namespace casemix {
+namespace {
 
-// Not built yet: the mode does not pretend to be ready.
-bool RenalProcessor::prepare(const ReferenceDatabase&) { return false; }
-bool RenalProcessor::process(SpellRecord&) const { return false; }
+constexpr const char* kVirusMarkers[] = {"HBV", "HCV", "HIV"};
+
+void upperCaseLetters(std::string& text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+}
+
+}  // namespace
+
+bool RenalProcessor::prepare(const ReferenceDatabase& database) {
+    // Without the modality triggers the mode answers as never prepared, also
+    // after an earlier preparation whose tables have since been reloaded.
+    modalities_ = nullptr;
+    setFieldLists({}, {}, {});
+
+    database_ = &database;
+    auto validator = std::make_unique<EpisodeValidator>(database);
+    validator->addRule("Age", false, "Age");
+    validator->addRule("RenalMod", false, "RenalMod");
+    validator->addRule("RenalSite", false, "RenalSite");
+    validator->addRule("RenalAccess", true, "RenalAccess");
+    validator->addRule("RenalBBV", true, "HCV");
+    validator->addRule("RenalBBV", true, "HBV");
+    validator->addRule("RenalBBV", true, "HIV");
+    validator_ = std::move(validator);
+
+    if (!engine_.prepare(database)) return false;
+    modalities_ = database.findTriggerCodes("Renal", "RenalMod");
+    if (modalities_ == nullptr) return false;
+
+    setFieldLists({"RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "Age"}, {}, {"HRG"});
+    return true;
+}
+
+bool RenalProcessor::checkRecord(EpisodeRecord& record) const {
+    record.valueRef("RenalAccess");
+    for (const char* marker : kVirusMarkers) upperCaseLetters(record.valueRef(marker));
+    if (validator_ == nullptr) return false;
+    return validator_->validate(record);
+}
+
+void RenalProcessor::groupByModality(EpisodeRecord& record) const {
+    const std::string& modality = record.valueRef("RenalMod");
+    auto groups = modalities_->find(modality);
+    if (groups == modalities_->end()) return;
+    TriggerMatch match;
+    if (!engine_.matchTrigger(record, groups->second, false, match)) return;
+    const TriggerEntry& outcome = *match.entry;
+    if (!outcome.hrg.empty() && outcome.hrg.front() == 'U') {
+        // An error outcome writes no HRG; only the renal error code is reported.
+        if (outcome.errorCode == "UZ14") {
+            record.success = false;
+            record.addError(plainError("RenalMod", modality, UZ14, EpisodeSection));
+        }
+        return;
+    }
+    if (record.success) record.setValue("HRG", outcome.hrg);
+}
+
+bool RenalProcessor::process(SpellRecord& spell) const {
+    spell.success = false;
+    if (modalities_ == nullptr) {
+        spell.addError(messageError("PLUGIN", "Renal Processor has not been initalised"));
+        return false;
+    }
+    if (spell.episodes.empty()) return true;
+
+    bool allGrouped = true;
+    for (EpisodeRecord& record : spell.episodes) {
+        record.success = checkRecord(record);
+        TextList& markers = record.arrayRef("RenalBBV");
+        for (const char* marker : {"HCV", "HBV", "HIV"}) markers.push_back(record.valueRef(marker));
+        groupByModality(record);
+        if (!record.success) {
+            record.setValue("HRG", "UZ01Z");
+            allGrouped = false;
+        }
+    }
+    spell.success = allGrouped;
+    return true;
+}
 
 }  // namespace casemix

@@ -1,6 +1,13 @@
 #pragma once
+// Renal care records: validated, their virus markers gathered into
+// "RenalBBV", and grouped by the rule sets that the modality selects.
 
+#include <memory>
+
+#include "grouping/EpisodeValidator.h"
 #include "plugin/IModeProcessor.h"
+#include "rules/RuleEngine.h"
+#include "rules/Trigger.h"
 
 namespace casemix {
 
@@ -8,7 +15,17 @@ class RenalProcessor : public ModeProcessorBase {
 public:
     RenalProcessor() : ModeProcessorBase("NRD", "National Renal Dataset (NRD)", 1, true) {}
     bool prepare(const ReferenceDatabase& database) override;
+    // False only when the mode was never prepared.
     bool process(SpellRecord& spell) const override;
+
+private:
+    bool checkRecord(EpisodeRecord& record) const;
+    void groupByModality(EpisodeRecord& record) const;
+
+    const ReferenceDatabase* database_ = nullptr;
+    const TriggerCodeMap* modalities_ = nullptr;
+    std::unique_ptr<EpisodeValidator> validator_;
+    RuleEngine engine_;
 };
 
 }  // namespace casemix

@@ -1,0 +1,25 @@
+#pragma once
+// The patient group of an emergency attendance may replace the HRG that its
+// investigations and treatments gave, through rule sets keyed by the group.
+
+#include "records/Records.h"
+#include "reference/ReferenceDatabase.h"
+#include "rules/RuleEngine.h"
+#include "rules/Trigger.h"
+
+namespace casemix {
+
+class EmPatientGroup {
+public:
+    // Keeps the engine and the patient group trigger codes; false when the table has none.
+    bool prepare(const RuleEngine& engine, const ReferenceDatabase& database);
+
+    // True when the patient group replaced the attendance's "HRG".
+    bool apply(EpisodeRecord& attendance) const;
+
+private:
+    const RuleEngine* engine_ = nullptr;
+    const TriggerCodeMap* patientGroups_ = nullptr;
+};
+
+}  // namespace casemix
