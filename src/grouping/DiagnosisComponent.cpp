@@ -1,0 +1,43 @@
+#include "grouping/DiagnosisComponent.h"
+
+#include <array>
+#include <utility>
+
+namespace casemix {
+namespace {
+
+// Tested in this order; every other error code raises nothing.
+constexpr std::array<std::pair<const char*, ErrorCode>, 5> kDiagnosisErrors = {{
+    {"UZ01", UZ01}, {"UZ02", UZ02}, {"UZ03", UZ03}, {"UZ04", UZ04}, {"UZ15", UZ15},
+}};
+
+}  // namespace
+
+bool DiagnosisComponent::prepare(const RuleEngine& engine, const ReferenceDatabase& database) {
+    return primaryDiagnosisTriggers_.prepare(engine, database, "Core1", "ICD");
+}
+
+bool DiagnosisComponent::apply(EpisodeRecord& record) const {
+    if (!primaryDiagnosisTriggers_.prepared()) return false;
+    const TextList& diagnoses = record.arrayRef("Diagnosis");
+    if (diagnoses.empty()) return false;
+    const std::string& primary = diagnoses.front();
+    const TriggerGroupList* groups = primaryDiagnosisTriggers_.find(primary);
+    writeGateValues(record, "Diagnosis", 0);
+
+    TriggerMatch match;
+    const TriggerEntry* entry = primaryDiagnosisTriggers_.match(record, groups, false, match);
+    if (entry == nullptr) return true;
+    if (record.findValue("DiagHRG") == nullptr) record.setValue("DiagHRG", entry->hrg);
+    if (isErrorHrg(entry->hrg)) {
+        record.setValue("HRG_ERROR", entry->errorCode);
+        for (const auto& [errorText, code] : kDiagnosisErrors) {
+            if (entry->errorCode != errorText) continue;
+            record.addError(indexedError("Diagnosis", primary, 0, code, EpisodeSection));
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace casemix

@@ -1,0 +1,38 @@
+#include "grouping/ProcedureComponent.h"
+
+#include "grouping/ProcedureCodeError.h"
+#include "grouping/RankedCode.h"
+
+namespace casemix {
+
+bool ProcedureComponent::prepare(const RuleEngine& engine, const ReferenceDatabase& database) {
+    procedureHierarchy_ = nullptr;
+    if (!procedureTriggers_.prepare(engine, database, "Core1", "OPCS")) return false;
+    procedureHierarchy_ = database.findCodeList("ProcHier");
+    if (procedureHierarchy_ == nullptr) procedureTriggers_.reset();
+    return procedureHierarchy_ != nullptr;
+}
+
+bool ProcedureComponent::apply(EpisodeRecord& record) const {
+    if (procedureHierarchy_ == nullptr) return false;
+    const TextList& procedures = record.arrayRef("Procedure");
+    if (procedures.empty()) return false;
+    const RankedCode dominant = highestRanked(procedures, *procedureHierarchy_);
+    if (!dominant.found()) return false;
+
+    const std::string& dominantCode = procedures[dominant.position];
+    const TriggerGroupList* groups = procedureTriggers_.find(dominantCode);
+    record.setValue("DGVP", dominantCode);
+    writeGateValues(record, "Procedure", dominant.position);
+    if (groups == nullptr) return false;
+
+    // The rules then discount the dominant procedure itself.
+    TriggerMatch match;
+    const TriggerEntry* entry = procedureTriggers_.match(record, groups, true, match);
+    if (entry == nullptr) return false;
+    record.setValue("ProcHRG", entry->hrg);
+    addProcedureCodeError(record, entry->errorCode, dominantCode, dominant.position);
+    return true;
+}
+
+}  // namespace casemix

@@ -1,0 +1,43 @@
+#include "grouping/TraumaComponent.h"
+
+#include "grouping/RankedCode.h"
+
+namespace casemix {
+
+bool TraumaComponent::prepare(const RuleEngine& engine, const ReferenceDatabase& database) {
+    procedureTriggers_.reset();
+    traumaProcedureHierarchy_ = nullptr;
+    bool ready = diagnosisTriggers_.prepare(engine, database, "Core4", "ICD") &&
+                 procedureTriggers_.prepare(engine, database, "Core4", "OPCS");
+    if (ready) traumaProcedureHierarchy_ = database.findCodeList("MTPH");
+    if (traumaProcedureHierarchy_ == nullptr) {
+        diagnosisTriggers_.reset();
+        procedureTriggers_.reset();
+    }
+    return traumaProcedureHierarchy_ != nullptr;
+}
+
+bool TraumaComponent::apply(EpisodeRecord& record) const {
+    const TextList& diagnoses = record.arrayRef("Diagnosis");
+    if (diagnoses.empty()) return false;
+    const TriggerGroupList* groups = diagnosisTriggers_.find(diagnoses.front());
+    writeGateValues(record, "Diagnosis", 0);
+
+    TriggerMatch match;
+    const TriggerEntry* entry = diagnosisTriggers_.match(record, groups, false, match);
+    if (entry == nullptr) return true;
+    record.setValue("TraumaHRG", entry->hrg);
+
+    const TextList& procedures = record.arrayRef("Procedure");
+    if (traumaProcedureHierarchy_ == nullptr) return true;
+    const RankedCode dominant = highestRanked(procedures, *traumaProcedureHierarchy_);
+    if (!dominant.found()) return true;
+    std::string& dominantCode = record.valueRef("DomTraumaProcedure");
+    dominantCode = procedures[dominant.position];
+    writeGateValues(record, "Procedure", dominant.position);
+    const TriggerEntry* refined = procedureTriggers_.match(record, dominantCode, false, match);
+    if (refined != nullptr) record.setValue("TraumaHRG", refined->hrg);
+    return true;
+}
+
+}  // namespace casemix

@@ -1,0 +1,48 @@
+#include "grouping/TriggerLookup.h"
+
+#include "records/Numbers.h"
+
+namespace casemix {
+
+bool isErrorHrg(std::string_view hrg) { return !hrg.empty() && hrg.front() == 'U'; }
+
+void writeGatePosition(EpisodeRecord& record, int32_t position) {
+    record.valueRef("GateTriggerPos") = formatInteger(position);
+}
+
+void writeGateValues(EpisodeRecord& record, std::string_view field, int32_t position) {
+    record.valueRef("GateTriggerField").assign(field);
+    writeGatePosition(record, position);
+}
+
+const TriggerEntry* firstMatch(const RuleEngine* engine, const EpisodeRecord& record, const TriggerGroupList* groups,
+                               bool excludeDominantProcedure, TriggerMatch& match) {
+    match = TriggerMatch{};
+    if (engine == nullptr || groups == nullptr) return nullptr;
+    if (!engine->matchTrigger(record, *groups, excludeDominantProcedure, match)) {
+        match = TriggerMatch{};
+        return nullptr;
+    }
+    return match.entry;
+}
+
+bool TriggerLookup::prepare(const RuleEngine& engine, const ReferenceDatabase& database, const std::string& component,
+                            const std::string& codeKind) {
+    reset();
+    codes_ = database.findTriggerCodes(component, codeKind);
+    if (codes_ != nullptr) engine_ = &engine;
+    return codes_ != nullptr;
+}
+
+void TriggerLookup::reset() {
+    engine_ = nullptr;
+    codes_ = nullptr;
+}
+
+const TriggerGroupList* TriggerLookup::find(const std::string& code) const {
+    if (codes_ == nullptr) return nullptr;
+    auto it = codes_->find(code);
+    return it == codes_->end() ? nullptr : &it->second;
+}
+
+}  // namespace casemix

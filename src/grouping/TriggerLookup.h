@@ -1,0 +1,56 @@
+#pragma once
+// What every grouping component does to turn a code into a result: tell the
+// rules where the triggering code stands, look the code up among one
+// component's trigger codes, and ask the engine for the first passing entry.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records/Records.h"
+#include "reference/ReferenceDatabase.h"
+#include "rules/RuleEngine.h"
+#include "rules/Trigger.h"
+
+namespace casemix {
+
+// An error HRG is one whose first character is "U".
+bool isErrorHrg(std::string_view hrg);
+
+// Written immediately before a match: the rules that look at codes relative
+// to the trigger read them.
+void writeGateValues(EpisodeRecord& record, std::string_view field, int32_t position);
+void writeGatePosition(EpisodeRecord& record, int32_t position);
+
+// The first passing entry of a trigger list; nullptr when there is no list,
+// no engine, or nothing passes (the match then holds two nones).
+const TriggerEntry* firstMatch(const RuleEngine* engine, const EpisodeRecord& record, const TriggerGroupList* groups,
+                               bool excludeDominantProcedure, TriggerMatch& match);
+
+// The trigger codes of one component and code kind, matched by one engine.
+class TriggerLookup {
+public:
+    // False (and nothing kept) when the tables hold no such component and code kind.
+    bool prepare(const RuleEngine& engine, const ReferenceDatabase& database, const std::string& component,
+                 const std::string& codeKind);
+    void reset();
+    bool prepared() const { return codes_ != nullptr; }
+    const RuleEngine* engine() const { return engine_; }
+
+    // The groups of one trigger code; nullptr when the code has none or nothing was prepared.
+    const TriggerGroupList* find(const std::string& code) const;
+    const TriggerEntry* match(const EpisodeRecord& record, const TriggerGroupList* groups, bool excludeDominantProcedure,
+                              TriggerMatch& match) const {
+        return firstMatch(engine_, record, groups, excludeDominantProcedure, match);
+    }
+    const TriggerEntry* match(const EpisodeRecord& record, const std::string& code, bool excludeDominantProcedure,
+                              TriggerMatch& match) const {
+        return firstMatch(engine_, record, find(code), excludeDominantProcedure, match);
+    }
+
+private:
+    const RuleEngine* engine_ = nullptr;
+    const TriggerCodeMap* codes_ = nullptr;
+};
+
+}  // namespace casemix
