@@ -1,0 +1,38 @@
+#pragma once
+// Building attendance and renal records for the mode tests, and printing
+// error entries readably when an expectation fails.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "records/Records.h"
+
+namespace casemix {
+
+inline void PrintTo(const ErrorEntry& entry, std::ostream* out) {
+    *out << "{" << entry.field << ", \"" << entry.value << "\", \"" << entry.index << "\", code " << entry.code
+         << ", section " << entry.section << "}";
+}
+
+namespace testing {
+
+using Values = std::map<std::string, std::string, std::less<>>;
+using Arrays = std::map<std::string, TextList, std::less<>>;
+
+// One episode filled as the request reader fills it: an empty list in the
+// request leaves its array absent.
+inline EpisodeRecord episodeWith(const Values& values, const Arrays& arrays = {}) {
+    EpisodeRecord episode;
+    episode.values = values;
+    for (const auto& [name, texts] : arrays) {
+        for (const std::string& text : texts) episode.appendValue(name, text);
+    }
+    return episode;
+}
+
+}  // namespace testing
+}  // namespace casemix
