@@ -1,1 +1,50 @@
 #include "reference/ReferenceDatabase.h"
+
+#include "reference/EncipheredTableFiles.h"
+#include "reference/ReferenceLoader.h"
+
+namespace casemix {
+
+namespace {
+
+template <class Map>
+const typename Map::mapped_type* findIn(const Map& map, const std::string& key) {
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+bool ReferenceDatabase::loadAll(const std::string& folderPath, const std::string& passPhrase) {
+    EncipheredTableFiles files(folderPath, passPhrase);
+    return loadFrom(files);
+}
+
+bool ReferenceDatabase::loadFrom(TableOpener& opener) {
+    ReferenceLoader loader(*this, opener);
+    return loader.loadAll();
+}
+
+const ValidationList* ReferenceDatabase::findValidationList(const std::string& name) const {
+    return findIn(validationLists_, name);
+}
+
+const CodeList* ReferenceDatabase::findCodeList(const std::string& name) const { return findIn(lists_, name); }
+
+const RuleSet* ReferenceDatabase::findRuleSet(const std::string& name) const { return findIn(ruleSets_, name); }
+
+const TriggerCodeMap* ReferenceDatabase::findTriggerCodes(const std::string& component,
+                                                          const std::string& codeKind) const {
+    const auto* kinds = findIn(triggers_, component);
+    return kinds ? findIn(*kinds, codeKind) : nullptr;
+}
+
+const CombinationList* ReferenceDatabase::findCombinations(const std::string& code) const {
+    return findIn(combinations_, code);
+}
+
+const TrimpointRecord* ReferenceDatabase::findTrimpoint(const std::string& hrg) const {
+    return findIn(trimpoints_, hrg);
+}
+
+}  // namespace casemix

@@ -30,11 +30,14 @@ public:
     virtual ~TableOpener() = default;
     // nullptr when the file cannot be opened.
     virtual std::unique_ptr<TableSource> open(const std::string& fileName, CsvDialect dialect) = 0;
+    // How the file is named in a failure reason (the full path for files).
+    virtual std::string location(const std::string& fileName) const { return fileName; }
 };
 
 // Tables held as plain CSV texts, keyed by file name ("Lists.csv.enc");
 // a file without a text cannot be opened. Tokenized exactly as deciphered
-// text is.
+// text is. A source reads the text in place, so it must not outlive the
+// opener or a change of its file.
 class PlainTextTables : public TableOpener {
 public:
     std::map<std::string, std::string> files;

@@ -1,0 +1,83 @@
+#include "reference/CsvTokenizer.h"
+
+namespace casemix {
+
+void CsvTokenizer::begin(CsvDialect dialect) {
+    dialect_ = dialect;
+    chunk_ = std::make_unique<char[]>(kChunkSize);
+    position_ = 0;
+    count_ = 0;
+    sourceEnded_ = false;
+    finished_ = false;
+    if (!dialect_.skipHeaderLine) return;
+    refill();
+    while (position_ < count_) {
+        if (chunk_[position_++] == '\n') return;
+    }
+    // No line feed in the first chunk: all of it counts as header.
+}
+
+void CsvTokenizer::end() {
+    chunk_.reset();
+    fields_.clear();
+    fields_.shrink_to_fit();
+    position_ = count_ = 0;
+    sourceEnded_ = finished_ = true;
+}
+
+void CsvTokenizer::refill() {
+    position_ = 0;
+    if (sourceEnded_) {
+        count_ = 0;
+        return;
+    }
+    count_ = fillChunk(chunk_.get());
+    if (count_ < kChunkSize) sourceEnded_ = true;
+}
+
+size_t CsvTokenizer::readRecord() {
+    fields_.clear();
+    if (finished_) return 0;
+    fields_.emplace_back();
+    bool inQuotes = false;
+    const char quote = dialect_.quote;
+    const char delimiter = dialect_.delimiter;
+    for (;;) {
+        if (position_ >= count_) refill();
+        const char* data = chunk_.get();
+        std::string* field = &fields_.back();
+        int32_t i = position_;
+        int32_t runStart = i;  // plain bytes are appended a run at a time
+        while (i < count_) {
+            const char b = data[i];
+            if (b == quote) {
+                field->append(data + runStart, i - runStart);
+                inQuotes = !inQuotes;
+                runStart = ++i;
+            } else if (!inQuotes && b == delimiter) {
+                field->append(data + runStart, i - runStart);
+                field = &fields_.emplace_back();
+                runStart = ++i;
+            } else if (!inQuotes && b == '\n') {
+                field->append(data + runStart, i - runStart);
+                position_ = i + 1;
+                return fields_.size();
+            } else {
+                ++i;
+            }
+        }
+        field->append(data + runStart, i - runStart);
+        position_ = count_;
+        if (count_ != kChunkSize) break;
+    }
+    // The data has ended; a last line without a line feed still counts when
+    // its last field holds something.
+    if (fields_.back().empty()) {
+        fields_.clear();
+        finished_ = true;
+        return 0;
+    }
+    return fields_.size();
+}
+
+}  // namespace casemix

@@ -1,0 +1,30 @@
+#pragma once
+// Reads one enciphered table file: deciphers it a chunk at a time in place
+// and splits the plain text into records.
+
+#include <fstream>
+#include <string>
+
+#include "reference/BlowfishCipher.h"
+#include "reference/CsvTokenizer.h"
+
+namespace casemix {
+
+class EncipheredTableReader : public CsvTokenizer {
+public:
+    ~EncipheredTableReader() override { closeTable(); }
+
+    // False when the file cannot be opened for reading (or the pass phrase
+    // is empty). The pass phrase is not checked: a wrong one yields noise.
+    bool openTable(const std::string& fileName, const std::string& passPhrase, CsvDialect dialect);
+    void closeTable();
+
+protected:
+    int32_t fillChunk(char* chunk) override;
+
+private:
+    BlowfishCipher cipher_;
+    std::ifstream file_;
+};
+
+}  // namespace casemix

@@ -1,0 +1,251 @@
+#include "reference/ReferenceLoader.h"
+
+#include <array>
+#include <string_view>
+
+#include "records/Numbers.h"
+
+namespace casemix {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> kRuleTypeNames = {
+    "DataItemInList", "NestedDataItemInList", "DGVPInList", "NestedDGVPInList", "True",
+    "SumListValues",  "SumDistinctValues",    "RelDataItemInList", "AllDataItemInList", "NextDataItemInList"};
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+bool matchRuleType(std::string_view name, RuleType& type) {
+    for (size_t i = 0; i < kRuleTypeNames.size(); ++i) {
+        if (equalsIgnoringCase(name, kRuleTypeNames[i])) {
+            type = static_cast<RuleType>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+constexpr CsvDialect kStandard{false, ',', '"'};
+constexpr CsvDialect kHeaderSkipping{true, ',', '"'};
+
+const char* const kRuleListMissing = "InputRules - Rule list missing from list database";
+const char* const kTriggerRuleMissing = "ImportTriggers  - Rule missing from table";
+const char* const kCombinationRuleMissing = "ImportCombination - Rule missing from table";
+const char* const kTrimpointNotWhole = "Trimpoint - value is not a whole number";
+
+}  // namespace
+
+void ReferenceLoader::noteFailure(const std::string& reason) {
+    if (db_.failureReason_.empty()) db_.failureReason_ = reason;  // the first failure is usually the cause
+}
+
+template <class RowLoader>
+ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect dialect, size_t minFields,
+                                                        bool exactFields, RowLoader rowLoader) {
+    TableLoadReport& report = db_.reports_[table];
+    report.attempted = true;
+    const std::string fileName = ReferenceDatabase::kFileNames[table];
+    auto source = opener_.open(fileName, dialect);
+    if (!source) {
+        report.endedBy = "cannot open " + opener_.location(fileName);
+        noteFailure(report.endedBy);
+        return TableResult::failed;
+    }
+    report.opened = true;
+    // Rows are numbered as lines of the file, a skipped header included.
+    int32_t row = dialect.skipHeaderLine ? 1 : 0;
+    for (;;) {
+        const size_t count = source->readRecord();
+        ++row;
+        const bool fits = exactFields ? count == minFields : count >= minFields;
+        if (!fits) {
+            report.endRow = row;
+            if (count == 0) {
+                report.endedBy = "end of data";
+            } else {
+                ++report.rowsRead;
+                report.endedBy = (count == 1 && source->fields()[0].empty())
+                                     ? "blank line"
+                                     : "row of " + formatInteger(static_cast<int32_t>(count)) + " columns";
+            }
+            report.succeeded = true;
+            return TableResult::loaded;
+        }
+        ++report.rowsRead;
+        const RowResult result = rowLoader(source->fields(), row);
+        if (result == RowResult::stored) ++report.rowsLoaded;
+        if (result == RowResult::failed || result == RowResult::stopped) {
+            report.endRow = row;
+            report.endedBy = rowFailure_;
+            noteFailure(rowFailure_ + " (" + opener_.location(fileName) + " row " + formatInteger(row) + ")");
+            return result == RowResult::failed ? TableResult::failed : TableResult::stopped;
+        }
+    }
+}
+
+bool ReferenceLoader::loadAll() {
+    // Everything is emptied first: tables that a stopping failure leaves
+    // unread must not keep references into tables that were refilled.
+    db_.triggers_.clear();
+    db_.combinations_.clear();
+    db_.ruleSets_.clear();
+    db_.lists_.clear();
+    db_.validationLists_.clear();
+    db_.errorCodeTexts_.clear();
+    db_.trimpoints_.clear();
+    db_.failureReason_.clear();
+    db_.reports_.assign(7, TableLoadReport{});
+    for (int i = 0; i < 7; ++i) db_.reports_[i].fileName = ReferenceDatabase::kFileNames[i];
+
+    bool allLoaded = true;
+    auto run = [&](TableResult result) {
+        allLoaded = allLoaded && result == TableResult::loaded;
+        return result != TableResult::stopped;
+    };
+    const bool completed =
+        run(loadTable(0, kStandard, 2, true, [this](const Fields& f, int32_t) { return validationListRow(f); })) &&
+        run(loadTable(1, kStandard, 3, true, [this](const Fields& f, int32_t) { return listRow(f); })) &&
+        run(loadTable(2, kStandard, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); })) &&
+        run(loadTable(3, kHeaderSkipping, 8, false, [this](const Fields& f, int32_t r) { return triggerRow(f, r); })) &&
+        run(loadTable(4, kHeaderSkipping, 3, true, [this](const Fields& f, int32_t r) { return combinationRow(f, r); })) &&
+        run(loadTable(5, kStandard, 4, true, [this](const Fields& f, int32_t) { return codeRow(f); })) &&
+        run(loadTable(6, kStandard, 6, false, [this](const Fields& f, int32_t r) { return trimpointRow(f, r); }));
+    lastList_ = nullptr;
+    lastValidationList_ = nullptr;
+    lastTriggerCodes_ = nullptr;
+    return completed && allLoaded;
+}
+
+ReferenceLoader::RowResult ReferenceLoader::validationListRow(const Fields& f) {
+    if (!lastValidationList_ || *lastValidationName_ != f[0]) {
+        auto entry = db_.validationLists_.try_emplace(f[0]).first;
+        lastValidationName_ = &entry->first;
+        lastValidationList_ = &entry->second;
+    }
+    lastValidationList_->insert(f[1]);
+    return RowResult::stored;
+}
+
+ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f) {
+    if (!lastList_ || *lastListName_ != f[0]) {
+        auto entry = db_.lists_.try_emplace(f[0]).first;
+        lastListName_ = &entry->first;
+        lastList_ = &entry->second;
+    }
+    int32_t value = 0;
+    if (!parseWholeNumber(f[2], value)) value = -1;
+    (*lastList_)[f[1]] = value;
+    return RowResult::stored;
+}
+
+ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row) {
+    if (f[0].empty()) return RowResult::skipped;
+    Rule rule;
+    if (!matchRuleType(f[1], rule.type)) return RowResult::skipped;  // a header line ends here
+    rule.dataItem = f[2];
+    rule.row = row;
+    // Empty position columns keep 1 and 1, an empty threshold 0; a present
+    // column that is no whole number resets all three.
+    int32_t from = 1, to = 1, threshold = 0;
+    bool whole = true;
+    if (!f[3].empty()) whole = parseWholeNumber(f[3], from) && whole;
+    if (!f[4].empty()) whole = parseWholeNumber(f[4], to) && whole;
+    if (!f[5].empty()) whole = parseWholeNumber(f[5], threshold) && whole;
+    if (whole) {
+        rule.from = from;
+        rule.to = to;
+        rule.threshold = static_cast<int16_t>(static_cast<uint16_t>(threshold));  // only the low 16 bits count
+    }
+    const std::string& listName = f[6];
+    if (!listName.empty() && listName != "Default") {
+        const auto list = db_.lists_.find(listName);
+        if (list == db_.lists_.end()) {
+            rowFailure_ = kRuleListMissing;
+            return RowResult::stopped;
+        }
+        rule.list = &list->second;
+    }
+    if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string::npos) rule.dataItem = "DiagnosisCC";
+    if (rule.dataItem == "EpiDur" && f[4] == "4") rule.dataItem = "EpiDurArray";
+    auto set = db_.ruleSets_.try_emplace(f[0]);
+    if (set.second) set.first->second.name = f[0];
+    set.first->second.rules.push_back(std::move(rule));
+    return RowResult::stored;
+}
+
+ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t row) {
+    if (f[4].empty()) return RowResult::skipped;
+    const auto ruleSet = db_.ruleSets_.find(f[3]);
+    const auto gate = db_.ruleSets_.find(f[6]);
+    if (ruleSet == db_.ruleSets_.end() || gate == db_.ruleSets_.end()) {
+        rowFailure_ = kTriggerRuleMissing;
+        return RowResult::stopped;
+    }
+    const std::string& component = f[0];
+    const bool combinedProcedures = (startsWith(component, "Core") || startsWith(component, "URad")) && f[1] == "Combination";
+    static const std::string kProcedureCodes = "OPCS";
+    const std::string& codeKind = combinedProcedures ? kProcedureCodes : f[1];
+    if (!lastTriggerCodes_ || lastComponent_ != component || lastCodeKind_ != codeKind) {
+        lastTriggerCodes_ = &db_.triggers_[component][codeKind];
+        lastComponent_ = component;
+        lastCodeKind_ = codeKind;
+    }
+    TriggerGroupList& groups = (*lastTriggerCodes_)[f[2]];
+    TriggerEntry entry{f[4], f[7], &ruleSet->second, row};
+    // Only the last group grows: a gate seen earlier but not just before starts a new group.
+    if (!groups.empty() && groups.back().gate == &gate->second) {
+        groups.back().entries.push_back(std::move(entry));
+    } else {
+        groups.push_back(TriggerGroup{&gate->second, {}});
+        groups.back().entries.push_back(std::move(entry));
+    }
+    return RowResult::stored;
+}
+
+ReferenceLoader::RowResult ReferenceLoader::combinationRow(const Fields& f, int32_t row) {
+    if (f[0].empty()) return RowResult::skipped;
+    const auto ruleSet = db_.ruleSets_.find(f[1]);
+    if (ruleSet == db_.ruleSets_.end()) {
+        rowFailure_ = kCombinationRuleMissing;
+        return RowResult::stopped;
+    }
+    db_.combinations_[f[0]].push_back(CombinationEntry{f[2], &ruleSet->second, row});
+    return RowResult::stored;
+}
+
+ReferenceLoader::RowResult ReferenceLoader::codeRow(const Fields& f) {
+    if (f[0] != "HRG6" || !startsWith(f[2], "UZ")) return RowResult::skipped;
+    db_.errorCodeTexts_[f[2]] = f[3];
+    return RowResult::stored;
+}
+
+ReferenceLoader::RowResult ReferenceLoader::trimpointRow(const Fields& f, int32_t row) {
+    if (row == 1) return RowResult::skipped;  // the header
+    if (f[0].empty()) return RowResult::skipped;
+    // An empty number is stored as 0; any other text that is no whole number fails the table.
+    int32_t values[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        const std::string& column = f[3 + i];
+        if (!column.empty() && !parseWholeNumber(column, values[i])) {
+            rowFailure_ = kTrimpointNotWhole;
+            return RowResult::failed;
+        }
+    }
+    TrimpointRecord& record = db_.trimpoints_[f[0]];
+    record.key = f[0];
+    record.episode = values[0];
+    record.spellPlanned = values[1];
+    record.spellOther = values[2];
+    return RowResult::stored;
+}
+
+}  // namespace casemix
