@@ -1,0 +1,62 @@
+#include "modes/NacUnbundling.h"
+
+#include "grouping/DayCountedHrg.h"
+#include "grouping/ProcedureCodeError.h"
+
+namespace casemix {
+
+bool NacUnbundling::prepare(const RuleEngine& engine, const CodeDeleteLogic& codeDeletion,
+                            const ReferenceDatabase& database) {
+    codeDeletion_ = nullptr;
+    for (UnbundlingGroup& group : groups_) group.procedureTriggers.reset();
+    for (UnbundlingGroup& group : groups_) {
+        if (!group.procedureTriggers.prepare(engine, database, group.name, "OPCS")) {
+            for (UnbundlingGroup& other : groups_) other.procedureTriggers.reset();
+            return false;
+        }
+    }
+    codeDeletion_ = &codeDeletion;
+    return true;
+}
+
+bool NacUnbundling::apply(EpisodeRecord& attendance) const {
+    if (codeDeletion_ == nullptr) return false;
+    bool result = true;
+    TextList& procedures = attendance.arrayRef("Procedure");
+    attendance.valueRef("GateTriggerField") = "Procedure";
+    // Codes blanked by an earlier match are passed over when the walk reaches them.
+    for (size_t position = 0; position < procedures.size(); ++position) {
+        if (procedures[position].empty()) continue;
+        writeGatePosition(attendance, static_cast<int32_t>(position));
+        if (!unbundle(attendance, procedures, position)) result = false;
+    }
+    return result;
+}
+
+// False when the procedure was unbundled to the error HRG.
+bool NacUnbundling::unbundle(EpisodeRecord& attendance, TextList& procedures, size_t position) const {
+    const int32_t triggerPosition = static_cast<int32_t>(position);
+    for (const UnbundlingGroup& group : groups_) {
+        TriggerMatch match;
+        const TriggerEntry* entry = group.procedureTriggers.match(attendance, procedures[position], false, match);
+        if (entry == nullptr) continue;
+
+        const std::string& code = procedures[position];
+        const bool grouped = entry->hrg != "UZ01Z";
+        if (!grouped) {
+            addProcedureCodeError(attendance, entry->errorCode, code, triggerPosition);
+            attendance.appendValue("UnbundledHRG", entry->hrg);
+        } else if (group.countedInDays) {
+            attendance.appendValue("UnbundledHRG", dayCountedHrg(entry->hrg, attendance, "REHABILITATIONDAYS"));
+        } else {
+            attendance.appendValue("UnbundledHRG", entry->hrg);
+        }
+        // A code with "+" stays visible to the rules that read the earlier procedures.
+        if (code.find('+') != std::string::npos) attendance.appendValue("ProcedureOld", code);
+        codeDeletion_->deleteMatchedCodes(triggerPosition, match, procedures);
+        return grouped;
+    }
+    return true;
+}
+
+}  // namespace casemix
