@@ -1,9 +1,238 @@
 #include "apc/APCProcessor.h"
 
-namespace casemix {
+#include <algorithm>
 
-// Not built yet: the mode does not pretend to be ready.
-bool APCProcessor::prepare(const ReferenceDatabase&) { return false; }
-bool APCProcessor::process(SpellRecord&) const { return false; }
+#include "apc/AgeAdmissionTypes.h"
+#include "apc/EpisodeDurations.h"
+#include "apc/HrgChoice.h"
+#include "apc/SpellProcedureList.h"
+
+namespace casemix {
+namespace {
+
+constexpr const char* kInvalidHrg = "UZ01Z";
+
+void upperCase(TextList& codes) {
+    for (std::string& code : codes)
+        for (char& c : code)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+void markUngrouped(EpisodeRecord& record) {
+    record.setValue("HRG", kInvalidHrg);
+    record.setValue("GroupingMethodFlag", "U");
+}
+
+bool isUngrouped(const EpisodeRecord& record) {
+    const std::string* hrg = record.findValue("HRG");
+    return hrg && *hrg == kInvalidHrg;
+}
+
+// Copies an item the source lacks as empty, without creating it there.
+void copyValue(EpisodeRecord& record, const char* to, const char* from) {
+    const std::string* value = record.findValue(from);
+    record.setValue(to, value ? *value : std::string());
+}
+
+// Code validity faults of the spell's codes were reported on their episodes already.
+bool reportedOnEpisodes(const ErrorEntry& entry) {
+    switch (entry.code) {
+        case UZ01: case UZ02: case UZ05: case UZ06: case UZ03: case UZ04: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void APCProcessor::addEpisodeRules(EpisodeValidator& validator) const {
+    validator.addRule("Age", false, "0", "Age");
+    validator.addRule("SEX", false, "SEX");
+    validator.addRule("ADMISORC", false, "ADMISORC");
+    validator.addRule("ADMIMETH", false, "ADMIMETH");
+    validator.addRule("DISDEST", false, "DISDEST");
+    validator.addRule("DISMETH", false, "DISMETH");
+    validator.addRule("MAINSPEF", false, "MAINSPEF");
+    validator.addRule("TRETSPEF", false, "TRETSPEF");
+    validator.addRule("NEOCARE", true, "NEOCARE");
+    validator.addRule("ICD", true, "Diagnosis");
+    validator.addRule("OPCS", true, "Procedure");
+    validator.addRule("EpiDur", false, "0", "", "EpiDurV", "EpiDur");
+    validator.addRule("CLASSPAT", false, "CLASSPAT");
+    validator.addRule("EpiDur", true, "0", "CRITICALCAREDAYS");
+    validator.addRule("EpiDur", true, "0", "REHABILITATIONDAYS");
+    validator.addRule("EpiDur", true, "0", "SPCDAYS");
+    validator.addRule("EPIORDER", true, "Id");
+    validator.addRule("", false, "PROCODET");
+}
+
+bool APCProcessor::prepare(const ReferenceDatabase& database) {
+    // Nothing of an earlier preparation may survive: its references may point
+    // into tables that have been reloaded since.
+    codeDelete_ = CodeDeleteLogic{};
+    codeCombination_ = ProcedureCodeCombination{};
+    unbundled_ = UnbundledHrgComponent{};
+    palliativeCare_ = PalliativeCareComponent{};
+    engine_ = RuleEngine{};
+    trauma_ = TraumaComponent{};
+    burns_ = BurnsComponent{};
+    globalException_ = GlobalException{};
+    episodeCategory_ = ProgrammeBudgetingCategory{};
+    procedure_ = ProcedureComponent{};
+    diagnosis_ = DiagnosisComponent{};
+    spellBuilder_ = SpellBuilder{};
+    spellCategory_ = ProgrammeBudgetingCategory{};
+    trimpoints_ = TrimpointComponent{};
+    database_ = nullptr;
+
+    episodeValidator_ = std::make_unique<EpisodeValidator>(database);
+    addEpisodeRules(*episodeValidator_);
+    spellValidator_ = std::make_unique<SpellValidator>(database);
+    spellValidator_->addRule("", false, "Id");
+    for (const char* field : {"SEX", "CLASSPAT", "ADMIMETH", "ADMISORC"}) spellValidator_->addConsistencyField(field);
+
+    if (!engine_.prepare(database)) return false;
+    if (!codeDelete_.prepare(database)) return false;
+    if (!codeCombination_.prepare(codeDelete_, engine_, database)) return false;
+    if (!unbundled_.prepare(engine_, codeDelete_, database)) return false;
+    if (!palliativeCare_.prepare(engine_, database)) return false;
+    if (!burns_.prepare(engine_, database)) return false;
+    if (!trauma_.prepare(engine_, database)) return false;
+    if (!procedure_.prepare(engine_, database)) return false;
+    if (!globalException_.prepare(engine_, database)) return false;
+    if (!diagnosis_.prepare(engine_, database)) return false;
+    if (!episodeCategory_.prepare(engine_, database)) return false;
+    if (!spellBuilder_.prepare(database)) return false;
+    database_ = &database;
+    if (!spellCategory_.prepare(engine_, database)) return false;
+    trimpoints_.prepare(database.trimpoints());
+
+    setFieldLists({"PROCODET", "Age", "SEX", "CLASSPAT", "ADMISORC", "ADMIMETH", "DISDEST", "DISMETH", "EpiDur",
+                   "MAINSPEF", "NEOCARE", "TRETSPEF", "Diagnosis", "Procedure", "CRITICALCAREDAYS",
+                   "REHABILITATIONDAYS", "SPCDAYS"},
+                  {"HRG", "GroupingMethodFlag", "DGVP", "PDiag", "SDiag", "EpiCount", "EpiDur", "SpellReportingEpiDur",
+                   "SpellTrimpoint", "SpellExcessBeddays", "CRITICALCAREDAYS", "PBC", "UnbundledHRG", "SpellSSC", "BP"},
+                  {"HRG", "GroupingMethodFlag", "DGVP", "PBC", "EpiDur", "ReportingEpiDur", "Trimpoint",
+                   "ExcessBeddays", "SpellReportFlag", "UnbundledHRG", "SSC"});
+    return true;
+}
+
+bool APCProcessor::checkEpisode(EpisodeRecord& episode) const {
+    if (!episodeValidator_) return false;
+    bool valid = true;
+    if (const std::string* id = episode.findValue("Id"); !id || id->empty()) {
+        episode.addError(plainError("Id", "", IsBlank, EpisodeSection));
+        valid = false;
+    }
+    TextList* diagnoses = episode.findArray("Diagnosis");
+    if (diagnoses && !diagnoses->empty() && !diagnoses->front().empty()) {
+        upperCase(*diagnoses);
+    } else {
+        episode.arrayRef("Diagnosis");
+        episode.addError(indexedError("Diagnosis", "", 0, IsBlank, EpisodeSection));
+        valid = false;
+    }
+    upperCase(episode.arrayRef("Procedure"));
+    const bool rulesPassed = episodeValidator_->validate(episode);
+    return valid && rulesPassed;
+}
+
+bool APCProcessor::groupEpisode(EpisodeRecord& episode) const {
+    const bool valid = checkEpisode(episode);
+    episode.setValue("SpellReportFlag", "0");
+    if (!episode.findArray("ProcedureOld")) {
+        TextList procedures = episode.arrayRef("Procedure");
+        episode.arrays.emplace("ProcedureOld", std::move(procedures));
+    }
+    applyEpisodeDurations(episode);
+
+    comorbidities_.apply(episode);
+    codeCombination_.apply(episode);
+    const bool unbundledValid = unbundled_.apply(episode);
+    palliativeCare_.apply(episode);
+    trauma_.apply(episode);
+    burns_.apply(episode);
+    procedure_.apply(episode);
+    globalException_.apply(episode);
+    diagnosis_.apply(episode);
+    chooseHrg(episode);
+    episodeCategory_.apply(episode);
+
+    episode.success = unbundledValid && valid && episode.errors.empty();
+    if (!episode.success) markUngrouped(episode);
+    trimpoints_.apply(episode, false);
+    return episode.success;
+}
+
+bool APCProcessor::process(SpellRecord& spell) const {
+    bool allGrouped = true;
+    for (EpisodeRecord& episode : spell.episodes) {
+        const bool grouped = groupEpisode(episode);
+        allGrouped = allGrouped && grouped;
+    }
+    if (spell.episodes.size() == 1)
+        groupOneEpisodeSpell(spell);
+    else
+        groupSpell(spell, allGrouped);
+    return true;
+}
+
+// A spell of one episode is that episode: its items are the spell's outputs.
+void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell) const {
+    EpisodeRecord& episode = spell.episodes.front();
+    const bool spellChecked = spellValidator_ && spellValidator_->validate(spell);
+    const bool spellValid = episode.success && spellChecked;
+    spell.outputRecord = &episode;
+
+    episode.setValue("SpellReportFlag", "1");
+    if (!episode.findValue("EpiCount")) episode.setValue("EpiCount", "1");
+    if (const std::string* days = episode.findValue("CRITICALCAREDAYS"); !days || days->empty())
+        episode.setValue("CRITICALCAREDAYS", "0");
+    if (const TextList* diagnoses = episode.findArray("Diagnosis"); diagnoses && !diagnoses->empty()) {
+        if (!episode.findValue("PDiag")) episode.setValue("PDiag", diagnoses->front());
+        if (diagnoses->size() > 1 && !episode.findValue("SDiag")) episode.setValue("SDiag", (*diagnoses)[1]);
+    }
+    if (!isUngrouped(episode)) {
+        TextList codes = episode.arrayRef("SSC");
+        episode.arrayRef("SpellSSC") = std::move(codes);
+    }
+    copyValue(episode, "PSSCLASSPAT", "CLASSPAT");
+    copyValue(episode, "PSSAge", "Age");
+    copyValue(episode, "SpellReportingEpiDur", "ReportingEpiDur");
+    copyValue(episode, "SpellEpiDurValue", "EpiDurValue");
+    if (!spellValid) markUngrouped(episode);
+    applyAgeAdmissionTypes(episode);
+    trimpoints_.apply(episode, true);
+    episode.success = !isUngrouped(episode);
+    // The response reports the spell's own flag; here it is the episode's outcome.
+    spell.success = episode.success;
+}
+
+void APCProcessor::groupSpell(SpellRecord& spell, bool allGrouped) const {
+    if (!spell.findValue("EpiCount")) spell.setValue("EpiCount", std::to_string(spell.episodes.size()));
+    const bool spellChecked = spellValidator_ && spellValidator_->validate(spell);
+    const bool spellValid = allGrouped && spellChecked;
+
+    assembleSpellProcedures(spell);
+    codeCombination_.apply(spell);
+    spellBuilder_.apply(spell);
+    comorbidities_.apply(spell);
+    if (!spell.episodes.empty() && spell.episodes.front().findValue("TraumaHRG")) trauma_.apply(spell);
+    burns_.apply(spell);
+    procedure_.apply(spell);
+    globalException_.apply(spell);
+    diagnosis_.apply(spell);
+    chooseHrg(spell);
+    spellCategory_.applyToSpell(spell);
+
+    std::erase_if(spell.errors, reportedOnEpisodes);
+    applyAgeAdmissionTypes(spell);
+    if (!spellValid) markUngrouped(spell);
+    if (!isUngrouped(spell)) {
+        TextList codes = spell.arrayRef("SSC");
+        spell.arrayRef("SpellSSC") = std::move(codes);
+    }
+    trimpoints_.apply(spell, true);
+    spell.success = !isUngrouped(spell);
+}
 
 }  // namespace casemix

@@ -1,0 +1,56 @@
+#include "apc/AgeAdmissionTypes.h"
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+namespace casemix {
+namespace {
+
+constexpr int32_t kOldestChild = 18;
+
+// The whole number a text begins with (after white space and a sign); false
+// when it begins with none or the number is beyond the 32-bit range.
+bool leadingInteger(std::string_view text, int64_t& value) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const size_t firstDigit = i;
+    int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > int64_t{std::numeric_limits<int32_t>::max()} + 1) return false;
+    }
+    if (i == firstDigit) return false;
+    value = negative ? -magnitude : magnitude;
+    return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+}
+
+const char* admissionType(const std::string& method, const std::string& patientClass) {
+    if (method[0] != '1') return "NON";
+    if (patientClass == "1") return "ELE";
+    if (patientClass == "2") return "DAY";
+    if (patientClass == "3" || patientClass == "4") return "REG";
+    return nullptr;
+}
+
+}  // namespace
+
+bool applyAgeAdmissionTypes(EpisodeRecord& record) {
+    if (const std::string* age = record.findValue("PSSAge"); age && !age->empty()) {
+        int64_t years = 0;
+        const bool numeric = leadingInteger(*age, years);
+        record.setValue("AgeType", !numeric ? "" : years > kOldestChild ? "Adult" : "Child");
+    }
+    const std::string* patientClass = record.findValue("PSSCLASSPAT");
+    const std::string* method = record.findValue("ADMIMETH");
+    if (patientClass && !patientClass->empty() && method && !method->empty()) {
+        const bool emergency = *patientClass == "1" && (*method)[0] == '2';
+        if (const char* type = admissionType(*method, *patientClass)) record.setValue("AdmiType", type);
+        record.setValue("AdmiTypeNE", emergency ? "EMR" : "");
+    }
+    return true;
+}
+
+}  // namespace casemix

@@ -1,0 +1,14 @@
+#pragma once
+// Chooses a record's HRG among the candidates of the grouping components,
+// with the grouping method flag that names where it came from.
+
+#include "records/Records.h"
+
+namespace casemix {
+
+// Trauma, burns, procedure, global exception, diagnosis: the first non-empty
+// candidate wins, unless any candidate is an error HRG or the record has an
+// error entry; a record left without an HRG gets "UZ01Z" with flag "U".
+void chooseHrg(EpisodeRecord& record);
+
+}  // namespace casemix

@@ -1,0 +1,30 @@
+#include "apc/PalliativeCareComponent.h"
+
+#include "grouping/DayCountedHrg.h"
+
+namespace casemix {
+namespace {
+
+// An entry of this HRG says that no palliative care HRG applies.
+constexpr const char* kNoPalliativeCare = "UZ99";
+
+}  // namespace
+
+bool PalliativeCareComponent::prepare(const RuleEngine& engine, const ReferenceDatabase& database) {
+    const bool specialty = specialty_.prepare(engine, database, "USPC1", "TRETSPEF");
+    const bool fallback = fallback_.prepare(engine, database, "USPC3", "SPC");
+    return specialty && fallback;
+}
+
+bool PalliativeCareComponent::apply(EpisodeRecord& episode) const {
+    if (!specialty_.prepared() || !fallback_.prepared()) return false;
+    TriggerMatch match;
+    const TriggerEntry* entry = specialty_.match(episode, episode.valueRef("TRETSPEF"), false, match);
+    // A specialty entry "UZ99" settles it: the general list is not consulted.
+    if (!entry) entry = fallback_.match(episode, "SPC3", false, match);
+    if (entry && entry->hrg != kNoPalliativeCare)
+        episode.appendValue("UnbundledHRG", dayCountedHrg(entry->hrg, episode, "SPCDAYS"));
+    return true;
+}
+
+}  // namespace casemix

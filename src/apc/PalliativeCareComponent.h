@@ -1,0 +1,22 @@
+#pragma once
+// Specialist palliative care: an unbundled HRG with its day count, chosen by
+// the treatment specialty or else by the general "SPC3" list.
+
+#include "grouping/TriggerLookup.h"
+
+namespace casemix {
+
+class PalliativeCareComponent {
+public:
+    // False when the "USPC1" specialty triggers or the "USPC3" list are missing.
+    bool prepare(const RuleEngine& engine, const ReferenceDatabase& database);
+
+    // False only when not prepared.
+    bool apply(EpisodeRecord& episode) const;
+
+private:
+    TriggerLookup specialty_;
+    TriggerLookup fallback_;
+};
+
+}  // namespace casemix

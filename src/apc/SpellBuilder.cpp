@@ -1,0 +1,168 @@
+#include "apc/SpellBuilder.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "records/Numbers.h"
+
+namespace casemix {
+namespace {
+
+// Procedure ranks up to this one are too weak to make an episode dominant.
+constexpr int32_t kWeakestDominantProcedureRank = 2;
+
+// Copies an item the episode lacks as empty, without creating it there.
+void copyValue(EpisodeRecord& to, const char* toName, const EpisodeRecord& from, const char* fromName) {
+    const std::string* value = from.findValue(fromName);
+    to.setValue(toName, value ? *value : std::string());
+}
+
+void addValue(EpisodeRecord& record, const char* name, const std::string& value) {
+    if (!record.findValue(name)) record.setValue(name, value);
+}
+
+int64_t wholeNumberOf(const EpisodeRecord& record, const char* name) {
+    const std::string* value = record.findValue(name);
+    return value ? leadingWholeNumber(*value) : 0;
+}
+
+}  // namespace
+
+bool SpellBuilder::prepare(const ReferenceDatabase& database) {
+    procedureHierarchy_ = database.findCodeList("ProcHier");
+    diagnosisHierarchy_ = database.findCodeList("DiagHier");
+    pnco_ = database.findCodeList("PNCO");
+    ready_ = procedureHierarchy_ && diagnosisHierarchy_ && pnco_;
+    return ready_;
+}
+
+EpisodeRecord* SpellBuilder::dominantByProcedure(const SpellRecord& spell) const {
+    const TextList* procedures = spell.findArray("Procedure");
+    if (!procedures) return nullptr;
+    // Codes the request carried for the spell itself have no episode; only
+    // positions that procedureEpisodes covers are ranked.
+    const size_t ranked = std::min(procedures->size(), spell.procedureEpisodes.size());
+    int32_t best = -1;
+    EpisodeRecord* candidate = nullptr;
+    for (size_t i = 0; i < ranked; ++i) {
+        auto rank = procedureHierarchy_->find((*procedures)[i]);
+        if (rank == procedureHierarchy_->end() || rank->second <= best) continue;
+        best = rank->second;
+        candidate = spell.procedureEpisodes[i];
+    }
+    return best > kWeakestDominantProcedureRank ? candidate : nullptr;
+}
+
+bool SpellBuilder::hasPncoCode(const TextList& diagnoses) const {
+    return std::any_of(diagnoses.begin(), diagnoses.end(),
+                       [this](const std::string& code) { return pnco_->find(code) != pnco_->end(); });
+}
+
+void SpellBuilder::cleanDiagnoses(TextList& diagnoses, bool clearPnco) const {
+    if (diagnoses.empty()) return;
+    const std::string primary = diagnoses.front();
+    for (size_t i = 1; i < diagnoses.size(); ++i)
+        if (diagnoses[i] == primary) diagnoses[i].clear();
+    if (!clearPnco) return;
+    for (std::string& code : diagnoses)
+        if (pnco_->find(code) != pnco_->end()) code.clear();
+}
+
+bool SpellBuilder::apply(SpellRecord& spell) const {
+    if (!ready_) return false;
+    if (spell.episodes.empty()) {
+        spell.addError(messageError("SPELL", "Zero episode spell"));
+        return false;
+    }
+    EpisodeRecord& first = spell.episodes.front();
+    EpisodeRecord* dominant = dominantByProcedure(spell);
+    bool consultDiagnosisHierarchy = dominant == nullptr;
+
+    copyValue(spell, "ADMIMETH", first, "ADMIMETH");
+    copyValue(spell, "ADMISORC", first, "ADMISORC");
+    copyValue(spell, "PSSCLASSPAT", first, "CLASSPAT");
+    copyValue(spell, "PSSAge", first, "Age");
+
+    if (const std::string* trauma = first.findValue("TraumaHRG"); trauma && !trauma->empty()) {
+        dominant = &first;
+        consultDiagnosisHierarchy = false;
+    }
+
+    // The spell's diagnoses: the dominant episode's in front, the others
+    // after the spell's own in episode order. Blocks put in front are
+    // collected and laid out once, latest first.
+    TextList& diagnoses = spell.arrayRef("Diagnosis");
+    std::vector<const TextList*> frontBlocks;
+    TextList appended;
+    bool pnco = false;
+    int32_t bestDiagnosisRank = -1;
+    int64_t duration = 0, durationValue = 0, criticalCareDays = 0;
+    for (EpisodeRecord& episode : spell.episodes) {
+        if (const TextList* unbundled = episode.findArray("UnbundledHRG")) {
+            TextList& spellUnbundled = spell.arrayRef("UnbundledHRG");
+            spellUnbundled.insert(spellUnbundled.end(), unbundled->begin(), unbundled->end());
+        }
+
+        static const TextList kNoDiagnoses;
+        const TextList* found = episode.findArray("Diagnosis");
+        const TextList& episodeDiagnoses = found ? *found : kNoDiagnoses;
+        if (episodeDiagnoses.empty()) {
+            if (diagnoses.empty() && frontBlocks.empty() && appended.empty()) appended.emplace_back();
+        } else {
+            bool inFront = &episode == dominant;
+            if (consultDiagnosisHierarchy) {
+                auto rank = diagnosisHierarchy_->find(episodeDiagnoses.front());
+                if (rank != diagnosisHierarchy_->end() && rank->second > bestDiagnosisRank) {
+                    dominant = &episode;
+                    bestDiagnosisRank = rank->second;
+                    inFront = true;
+                }
+            }
+            if (inFront)
+                frontBlocks.push_back(&episodeDiagnoses);
+            else
+                appended.insert(appended.end(), episodeDiagnoses.begin(), episodeDiagnoses.end());
+        }
+
+        if (!pnco) pnco = episodeDiagnoses.empty() || !hasPncoCode(episodeDiagnoses);
+
+        duration += wholeNumberOf(episode, "EpiDur");
+        durationValue += wholeNumberOf(episode, "EpiDurValue");
+        criticalCareDays += wholeNumberOf(episode, "CRITICALCAREDAYS");
+    }
+
+    TextList assembled;
+    for (auto block = frontBlocks.rbegin(); block != frontBlocks.rend(); ++block)
+        assembled.insert(assembled.end(), (*block)->begin(), (*block)->end());
+    assembled.insert(assembled.end(), std::make_move_iterator(diagnoses.begin()),
+                     std::make_move_iterator(diagnoses.end()));
+    assembled.insert(assembled.end(), std::make_move_iterator(appended.begin()),
+                     std::make_move_iterator(appended.end()));
+    diagnoses = std::move(assembled);
+
+    if (!dominant) dominant = &first;
+    EpisodeRecord& dominantEpisode = *dominant;
+    dominantEpisode.setValue("SpellReportFlag", "1");
+    for (const char* name : {"Age", "SEX", "CLASSPAT", "MAINSPEF", "TRETSPEF", "NEOCARE"})
+        copyValue(spell, name, dominantEpisode, name);
+    const TextList* dominantDiagnoses = dominantEpisode.findArray("Diagnosis");
+    if (dominantDiagnoses && !dominantDiagnoses->empty()) {
+        addValue(spell, "PDiag", dominantDiagnoses->front());
+        if (dominantDiagnoses->size() > 1) addValue(spell, "SDiag", (*dominantDiagnoses)[1]);
+    }
+    const EpisodeRecord& last = spell.episodes.back();
+    copyValue(spell, "DISMETH", last, "DISMETH");
+    copyValue(spell, "DISDEST", last, "DISDEST");
+
+    cleanDiagnoses(diagnoses, pnco);
+
+    spell.setValue("EpiDur", formatInteger(clamp32(duration)));
+    spell.setValue("SpellEpiDurValue", formatInteger(clamp32(durationValue)));
+    spell.setValue("CRITICALCAREDAYS", formatInteger(clamp32(criticalCareDays)));
+    const std::string* patientClass = spell.findValue("CLASSPAT");
+    const bool zeroDayOrdinary = clamp32(duration) == 0 && patientClass && *patientClass == "1";
+    spell.setValue("SpellReportingEpiDur", zeroDayOrdinary ? std::string("1") : spell.valueRef("EpiDur"));
+    return true;
+}
+
+}  // namespace casemix

@@ -1,0 +1,39 @@
+#include "apc/TrimpointComponent.h"
+
+#include <string_view>
+
+#include "records/Numbers.h"
+
+namespace casemix {
+namespace {
+
+// Admission methods of a planned admission, comma-fenced so that a method
+// such as "21" cannot match across two of them.
+constexpr std::string_view kPlannedAdmissionMethods = ",11,12,13,";
+
+bool isPlannedAdmission(const std::string& method) {
+    return !method.empty() && kPlannedAdmissionMethods.find(method) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool TrimpointComponent::apply(EpisodeRecord& record, bool spellForm) const {
+    if (!trimpoints_) return false;
+    auto row = trimpoints_->find(record.valueRef("HRG"));
+    if (row == trimpoints_->end()) return true;
+    const TrimpointRecord& trimpoint = row->second;
+
+    int32_t limit = trimpoint.episode;
+    if (spellForm) limit = isPlannedAdmission(record.valueRef("ADMIMETH")) ? trimpoint.spellPlanned : trimpoint.spellOther;
+
+    const std::string* duration = record.findValue("EpiDur");
+    int64_t days = duration && !duration->empty() ? leadingWholeNumber(*duration) : 0;
+    int64_t excess = days - limit;
+    if (excess < 0) excess = 0;
+
+    record.setValue(spellForm ? "SpellTrimpoint" : "Trimpoint", formatInteger(limit));
+    record.setValue(spellForm ? "SpellExcessBeddays" : "ExcessBeddays", formatInteger(clamp32(excess)));
+    return true;
+}
+
+}  // namespace casemix
