@@ -1,9 +1,74 @@
 #include "criticalcare/ACCProcessor.h"
 
 namespace casemix {
+namespace {
 
-// Not built yet: the mode does not pretend to be ready.
-bool ACCProcessor::prepare(const ReferenceDatabase&) { return false; }
-bool ACCProcessor::process(SpellRecord&) const { return false; }
+// The day counts in the order "ACCDays" holds them.
+constexpr const char* kDayCounts[] = {"BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D"};
+
+}  // namespace
+
+bool ACCProcessor::prepare(const ReferenceDatabase& database) {
+    // Nothing of an earlier preparation survives: its tables may be gone.
+    triggerStep_.reset();
+    database_ = nullptr;
+    setFieldLists({}, {}, {});
+
+    auto validator = std::make_unique<EpisodeValidator>(database);
+    validator->addRule("ACC_CCUF", false, "ACC_CCUF");
+    validator->addRule("ACCDays", true, "BCSD");
+    validator->addRule("ACCDays", true, "ACSD");
+    // The counts that the consistency tests add up fall back to no days.
+    validator->addRule("ACCDays", true, "0", "BRSD");
+    validator->addRule("ACCDays", true, "0", "ARSD");
+    validator->addRule("ACCDays", true, "RSD");
+    validator->addRule("ACCDays", true, "NSD");
+    validator->addRule("ACCDays", true, "DSD");
+    validator->addRule("ACCDays", true, "LSD");
+    validator->addRule("ACCDays", true, "0", "CCL2D");
+    validator->addRule("ACCDays", true, "0", "CCL3D");
+    validator_ = std::move(validator);
+
+    if (!engine_.prepare(database)) return false;
+    if (!triggerStep_.prepare(engine_, database)) return false;
+
+    database_ = &database;
+    setFieldLists({"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D",
+                   "CC_Start_Date", "CC_Discharge_Date"},
+                  {}, {"HRG", "Calc_CC_Days", "Flag"});
+    return true;
+}
+
+void ACCProcessor::processPeriod(EpisodeRecord& episode) const {
+    if (validator_ != nullptr) validator_->validate(episode);
+
+    // Gathered after validation, so an invalid count that has a substitute
+    // is gathered as the substitute; a count the episode lacks is not added.
+    TextList& days = episode.arrayRef("ACCDays");
+    for (const char* name : kDayCounts) {
+        const std::string* count = episode.findValue(name);
+        days.push_back(count == nullptr ? std::string() : *count);
+    }
+
+    triggerStep_.apply(episode);
+    dayCountStep_.apply(episode);
+
+    if (episode.errors.empty()) {
+        episode.success = true;
+    } else {
+        episode.setValue("HRG", "UZ01Z");
+        episode.success = false;
+    }
+}
+
+bool ACCProcessor::process(SpellRecord& spell) const {
+    bool allClean = true;
+    for (EpisodeRecord& episode : spell.episodes) {
+        processPeriod(episode);
+        allClean = allClean && episode.success;
+    }
+    spell.success = allClean;
+    return true;
+}
 
 }  // namespace casemix

@@ -1,6 +1,15 @@
 #pragma once
+// Adult critical care: one period per episode, validated, its ten day
+// counts gathered into "ACCDays", grouped by unit function, and its length
+// checked against the day counts.
 
+#include <memory>
+
+#include "criticalcare/AccDayCountStep.h"
+#include "criticalcare/AccTriggerStep.h"
+#include "grouping/EpisodeValidator.h"
 #include "plugin/IModeProcessor.h"
+#include "rules/RuleEngine.h"
 
 namespace casemix {
 
@@ -8,7 +17,17 @@ class ACCProcessor : public ModeProcessorBase {
 public:
     ACCProcessor() : ModeProcessorBase("ACC", "Adult Critical Care (ACC)", 1, true) {}
     bool prepare(const ReferenceDatabase& database) override;
+    // Always true: every outcome is carried by the records.
     bool process(SpellRecord& spell) const override;
+
+private:
+    void processPeriod(EpisodeRecord& episode) const;
+
+    std::unique_ptr<EpisodeValidator> validator_;
+    RuleEngine engine_;
+    AccTriggerStep triggerStep_;
+    AccDayCountStep dayCountStep_;
+    const ReferenceDatabase* database_ = nullptr;
 };
 
 }  // namespace casemix

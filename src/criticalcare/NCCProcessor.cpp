@@ -1,9 +1,96 @@
 #include "criticalcare/NCCProcessor.h"
 
-namespace casemix {
+#include "criticalcare/CriticalCareDates.h"
+#include "criticalcare/NccWeightBand.h"
+#include "records/Numbers.h"
 
-// Not built yet: the mode does not pretend to be ready.
-bool NCCProcessor::prepare(const ReferenceDatabase&) { return false; }
-bool NCCProcessor::process(SpellRecord&) const { return false; }
+namespace casemix {
+namespace {
+
+// Derived activity codes, appended in this order.
+constexpr const char* kNoActivity = "99";
+constexpr const char* kPreterm = "09";
+constexpr const char* kDischargeActivity = "01";
+
+// Adds the activity codes that the day's circumstances imply. Every item
+// named here is read (and so added when absent) before any is tested.
+void addDerivedActivities(EpisodeRecord& day) {
+    const std::string& unitFunction = day.valueRef("NCC_CCUF");
+    const int32_t age = leadingWholeNumber(day.valueRef("Age_days"));
+    const int32_t gestation = leadingWholeNumber(day.valueRef("GestLen"));
+    const std::string& band = day.valueRef("PerWtBand");
+    const std::string& date = day.valueRef("CCDate");
+    const std::string& dischargeDate = day.valueRef("DISDATE");
+    const std::string& dischargeMethod = day.valueRef("DISMETH");
+    TextList& codes = day.arrayRef("CCAC");
+
+    const bool unit13 = unitFunction == "13";
+    const bool wasEmpty = codes.empty();
+    const bool preterm = gestation < 34 || (gestation == 34 && age < 8) || (gestation == 35 && age < 3) ||
+                         (age < 3 && band == "0001_2000");
+    bool has03 = false;
+    for (const std::string& code : codes) has03 = has03 || code == "03";
+    const bool dischargeActivity = (date == dischargeDate && dischargeMethod == "4") || (unit13 && has03);
+
+    if (wasEmpty) codes.emplace_back(kNoActivity);
+    if (preterm) codes.emplace_back(kPreterm);
+    if (dischargeActivity) codes.emplace_back(kDischargeActivity);
+}
+
+}  // namespace
+
+bool NCCProcessor::prepare(const ReferenceDatabase& database) {
+    // Nothing of an earlier preparation survives: its tables may be gone.
+    hierarchy_.reset();
+    database_ = nullptr;
+    setFieldLists({}, {}, {});
+
+    auto validator = std::make_unique<EpisodeValidator>(database);
+    validator->addRule("DISMETH", false, "DISMETH");
+    validator->addRule("Age_days", false, "0", "Age_days");
+    validator->addRule("CCAC", true, "CCAC");
+    validator->addRule("NCC_CCUF", false, "NCC_CCUF");
+    // The host sees a fault of the derived band as a fault of the weight it gave.
+    validator->addRule("PerWtBand", false, "", "PerWt", "PerWtBand");
+    validator->addRule("GestLen", false, "0", "GestLen");
+    validator_ = std::move(validator);
+
+    if (!engine_.prepare(database)) return false;
+    if (!hierarchy_.prepare(engine_, database)) return false;
+
+    database_ = &database;
+    setFieldLists({"PROCODET", "CCDate", "DISDATE", "NCC_CCUF", "Age_days", "DISMETH", "GestLen", "PerWt", "CCAC"},
+                  {}, {"HRG"});
+    return true;
+}
+
+bool NCCProcessor::checkDay(EpisodeRecord& day) const {
+    if (validator_ == nullptr) return false;
+    const bool datesValid = checkDayDates(day);
+    const bool fieldsValid = validator_->validate(day);
+    return datesValid && fieldsValid;
+}
+
+void NCCProcessor::processDay(EpisodeRecord& day) const {
+    deriveWeightBand(day);
+    day.arrayRef("CCAC");
+    if (checkDay(day)) {
+        addDerivedActivities(day);
+        hierarchy_.groupDay(day);
+    }
+    if (day.errors.empty()) {
+        day.success = true;
+    } else {
+        day.setValue("HRG", "UZ01Z");
+        day.setValue("GroupingMethodFlag", "U");
+    }
+}
+
+bool NCCProcessor::process(SpellRecord& spell) const {
+    for (EpisodeRecord& day : spell.episodes) processDay(day);
+    // The days' faults are theirs; the stay fails only on faults of its own.
+    spell.success = spell.errors.empty();
+    return true;
+}
 
 }  // namespace casemix

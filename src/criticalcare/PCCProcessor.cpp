@@ -1,9 +1,108 @@
 #include "criticalcare/PCCProcessor.h"
 
-namespace casemix {
+#include "criticalcare/CriticalCareDates.h"
 
-// Not built yet: the mode does not pretend to be ready.
-bool PCCProcessor::prepare(const ReferenceDatabase&) { return false; }
-bool PCCProcessor::process(SpellRecord&) const { return false; }
+namespace casemix {
+namespace {
+
+// The code "13" is honoured on this many days of a stay; later it is dropped.
+constexpr int32_t kDaysHonouring13 = 7;
+// Stands in for the activity of a day that recorded none.
+constexpr const char* kNoActivity = "99";
+
+void upperCaseCodes(TextList& codes) {
+    for (std::string& code : codes)
+        for (char& c : code)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+// Keeps "13" while fewer than seven earlier days kept it, and gives a day
+// with no activity left the stand-in code.
+void normaliseActivities(EpisodeRecord& day, int32_t& daysWith13) {
+    TextList& codes = day.arrayRef("CCAC");
+    bool kept13 = false;
+    size_t remaining = 0;
+    for (std::string& code : codes) {
+        if (code == "13") {
+            if (daysWith13 < kDaysHonouring13)
+                kept13 = true;
+            else
+                code.clear();  // positions stay stable
+        }
+        if (!code.empty()) ++remaining;
+    }
+    if (kept13) ++daysWith13;
+    if (remaining == 0) codes.emplace_back(kNoActivity);
+}
+
+// The discharge method "4" stands on the discharge day only; every other
+// day of the stay carries "9". All three items are read, present or not.
+void normaliseDischargeMethod(EpisodeRecord& day) {
+    std::string& method = day.valueRef("DISMETH");
+    const std::string& date = day.valueRef("CCDate");
+    const std::string& dischargeDate = day.valueRef("DISDATE");
+    if (method == "4" && date != dischargeDate) method = "9";
+}
+
+}  // namespace
+
+bool PCCProcessor::prepare(const ReferenceDatabase& database) {
+    // Nothing of an earlier preparation survives: its tables may be gone.
+    hierarchy_.reset();
+    database_ = nullptr;
+    setFieldLists({}, {}, {});
+
+    auto validator = std::make_unique<EpisodeValidator>(database);
+    validator->addRule("PCC_CCUF", false, "PCC_CCUF");
+    validator->addRule("CCAC", true, "CCAC");
+    validator->addRule("DISMETH", false, "DISMETH");
+    validator->addRule("ICD", true, "Diagnosis");
+    validator->addRule("OPCS", true, "Procedure");
+    validator_ = std::move(validator);
+
+    if (!engine_.prepare(database)) return false;
+    if (!hierarchy_.prepare(engine_, database)) return false;
+
+    database_ = &database;
+    setFieldLists({"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC", "Procedure", "Diagnosis"}, {},
+                  {"HRG"});
+    return true;
+}
+
+bool PCCProcessor::checkDay(EpisodeRecord& day) const {
+    if (validator_ == nullptr) return false;
+    const bool datesValid = checkDayDates(day);
+    // Codes are validated and grouped in upper case, and kept so.
+    upperCaseCodes(day.arrayRef("Diagnosis"));
+    upperCaseCodes(day.arrayRef("Procedure"));
+    const bool fieldsValid = validator_->validate(day);
+    return datesValid && fieldsValid;
+}
+
+void PCCProcessor::processDay(EpisodeRecord& day, StayCounters& counters) const {
+    const bool ok = checkDay(day);
+    normaliseActivities(day, counters.daysWith13);
+    normaliseDischargeMethod(day);
+    // A day with faults is not grouped and leaves the runs as they are.
+    if (ok) hierarchy_.groupDay(day, counters.run52, counters.run53);
+    if (day.errors.empty()) {
+        day.success = true;
+    } else {
+        day.setValue("HRG", "UZ01Z");
+        day.success = false;
+    }
+}
+
+bool PCCProcessor::process(SpellRecord& spell) const {
+    StayCounters counters;
+    bool allClean = true;
+    // Days are taken in the order given, not sorted by date.
+    for (EpisodeRecord& day : spell.episodes) {
+        processDay(day, counters);
+        allClean = allClean && day.success;
+    }
+    spell.success = allClean;
+    return true;
+}
 
 }  // namespace casemix

@@ -1,6 +1,15 @@
 #pragma once
+// Paediatric critical care: a stay as one record per day. Each day is
+// checked, its activity codes and discharge method normalised, and it is
+// grouped by its dominant activity code; the code "13" is honoured on at
+// most seven days of the stay.
 
+#include <memory>
+
+#include "criticalcare/PccHierarchy.h"
+#include "grouping/EpisodeValidator.h"
 #include "plugin/IModeProcessor.h"
+#include "rules/RuleEngine.h"
 
 namespace casemix {
 
@@ -8,7 +17,24 @@ class PCCProcessor : public ModeProcessorBase {
 public:
     PCCProcessor() : ModeProcessorBase("PCC", "Paediatric Critical Care (PCC)", 99, true) {}
     bool prepare(const ReferenceDatabase& database) override;
+    // Always true: every outcome is carried by the records.
     bool process(SpellRecord& spell) const override;
+
+private:
+    // What one call of process carries from day to day.
+    struct StayCounters {
+        int32_t daysWith13 = 0;
+        int32_t run52 = 0;
+        int32_t run53 = 0;
+    };
+
+    bool checkDay(EpisodeRecord& day) const;
+    void processDay(EpisodeRecord& day, StayCounters& counters) const;
+
+    std::unique_ptr<EpisodeValidator> validator_;
+    const ReferenceDatabase* database_ = nullptr;
+    RuleEngine engine_;
+    PccHierarchy hierarchy_;
 };
 
 }  // namespace casemix

@@ -1,0 +1,54 @@
+#include "criticalcare/NccHierarchy.h"
+
+#include <cstdint>
+
+namespace casemix {
+
+bool NccHierarchy::prepare(const RuleEngine& engine, const ReferenceDatabase& database) {
+    reset();
+    hierarchy_ = database.findCodeList("NCCHier");
+    if (hierarchy_ == nullptr) return false;
+    if (!activities_.prepare(engine, database, "NCC1", "CCAC")) return false;
+    ready_ = true;
+    return true;
+}
+
+void NccHierarchy::reset() {
+    hierarchy_ = nullptr;
+    activities_.reset();
+    ready_ = false;
+}
+
+bool NccHierarchy::groupDay(EpisodeRecord& day) const {
+    if (!ready_) return false;
+    const TextList& codes = day.arrayRef("CCAC");
+    int32_t best = -1;  // unlike the paediatric ranking, a rank of 0 dominates
+    int32_t position = -1;
+    for (size_t p = 0; p < codes.size(); ++p) {
+        auto it = hierarchy_->find(codes[p]);
+        if (it == hierarchy_->end() || it->second <= best) continue;
+        best = it->second;
+        position = static_cast<int32_t>(p);
+    }
+    if (position < 0) return true;
+    const std::string& dominant = codes[static_cast<size_t>(position)];
+    day.setValue("DomCC", dominant);
+
+    const TriggerGroupList* groups = activities_.find(dominant);
+    writeGateValues(day, "CCAC", position);
+    TriggerMatch match;
+    const TriggerEntry* entry = activities_.match(day, groups, true, match);
+    if (entry == nullptr) return true;
+    day.setValue("HRG", entry->hrg);
+    const std::string& error = entry->errorCode;
+    if (error == "UZ11") {
+        day.addError(indexedError("CCAC", dominant, position, UZ11, EpisodeSection));
+    } else if (error == "UZ21") {
+        day.addError(indexedError("CCAC", dominant, position, UZ21, EpisodeSection));
+    } else if (error.starts_with("UZ")) {
+        day.setValue("HRG_ERROR", error);
+    }
+    return true;
+}
+
+}  // namespace casemix

@@ -1,0 +1,91 @@
+#include "criticalcare/PccHierarchy.h"
+
+#include <string_view>
+
+namespace casemix {
+namespace {
+
+constexpr const char* kLongRunHrg = "XB06Z";
+// Days of a run grouped as they stand; the next one takes the long-stay code.
+constexpr int32_t kDaysBeforeLongStay = 90;
+constexpr size_t kRefinementKeyLength = 4;  // bytes of the first HRG that select its refinement
+
+}  // namespace
+
+bool PccHierarchy::prepare(const RuleEngine& engine, const ReferenceDatabase& database) {
+    reset();
+    hierarchy_ = database.findCodeList("PCCHier");
+    if (hierarchy_ == nullptr) return false;
+    if (!activities_.prepare(engine, database, "PCC1", "CCAC")) return false;
+    if (!refinements_.prepare(engine, database, "PCC2", "HRG6")) return false;
+    ready_ = true;
+    return true;
+}
+
+void PccHierarchy::reset() {
+    hierarchy_ = nullptr;
+    activities_.reset();
+    refinements_.reset();
+    ready_ = false;
+}
+
+bool PccHierarchy::dominantCode(EpisodeRecord& day, int32_t& position) const {
+    if (hierarchy_ == nullptr) return false;
+    const TextList& codes = day.arrayRef("CCAC");
+    int32_t best = 0;  // a code must rank above 0 to dominate
+    size_t bestPosition = codes.size();
+    for (size_t p = 0; p < codes.size(); ++p) {
+        auto it = hierarchy_->find(codes[p]);
+        if (it == hierarchy_->end() || it->second <= best) continue;
+        best = it->second;
+        bestPosition = p;
+    }
+    if (bestPosition == codes.size()) return false;
+    position = static_cast<int32_t>(bestPosition);
+    day.setValue("DomCC", codes[bestPosition]);
+    return true;
+}
+
+void PccHierarchy::apply(EpisodeRecord& day, int32_t position) const {
+    const std::string& dominant = day.valueRef("DomCC");
+    const TriggerGroupList* groups = activities_.find(dominant);
+    // The rules read the gate whether or not the code has rule sets.
+    writeGateValues(day, "Procedure", position);
+    TriggerMatch match;
+    const TriggerEntry* entry = activities_.match(day, groups, true, match);
+    if (entry == nullptr) return;
+    day.setValue("HRG", entry->hrg);
+    if (entry->errorCode.starts_with("UZ")) day.setValue("HRG_ERROR", entry->errorCode);
+
+    const std::string refinementKey = entry->hrg.substr(0, kRefinementKeyLength);
+    const TriggerEntry* refined = refinements_.match(day, refinementKey, true, match);
+    if (refined != nullptr) day.setValue("HRG", refined->hrg);
+}
+
+void PccHierarchy::extendRun(EpisodeRecord& day, int32_t& position, int32_t& run, const char* code,
+                             const char* longStayCode) const {
+    const std::string& hrg = day.valueRef("HRG");
+    const std::string& dominant = day.valueRef("DomCC");
+    if (hrg != kLongRunHrg || dominant != code) {
+        run = 0;
+        return;
+    }
+    ++run;
+    if (run <= kDaysBeforeLongStay) return;
+    for (std::string& activity : day.arrayRef("CCAC"))
+        if (activity == code) activity = longStayCode;
+    if (dominantCode(day, position)) apply(day, position);
+}
+
+bool PccHierarchy::groupDay(EpisodeRecord& day, int32_t& run52, int32_t& run53) const {
+    if (!ready_) return false;
+    int32_t position = 0;
+    // A day without a dominant code is not grouped and leaves the runs as they are.
+    if (!dominantCode(day, position)) return true;
+    apply(day, position);
+    extendRun(day, position, run52, "52", "57");
+    extendRun(day, position, run53, "53", "58");
+    return true;
+}
+
+}  // namespace casemix

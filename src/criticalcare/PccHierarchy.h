@@ -1,0 +1,46 @@
+#pragma once
+// Groups one paediatric critical care day: the activity code that
+// "PCCHier" ranks highest is the day's dominant code, it selects the
+// "PCC1" rule sets, and the first four characters of that HRG select the
+// "PCC2" rule sets that refine it. Long runs of days on "XB06Z" are
+// regrouped with the long-stay form of their dominant code.
+
+#include <cstdint>
+
+#include "grouping/TriggerLookup.h"
+#include "records/Records.h"
+#include "reference/ReferenceDatabase.h"
+#include "rules/Rule.h"
+#include "rules/RuleEngine.h"
+
+namespace casemix {
+
+class PccHierarchy {
+public:
+    // Needs "PCCHier", "PCC1"/"CCAC" and "PCC2"/"HRG6"; false at the first one absent.
+    bool prepare(const RuleEngine& engine, const ReferenceDatabase& database);
+    void reset();
+    bool ready() const { return ready_; }
+
+    // Sets "DomCC" and position to the first code of the highest positive
+    // rank; false (position untouched) when no code ranks above 0.
+    bool dominantCode(EpisodeRecord& day, int32_t& position) const;
+    // Writes "HRG" (and "HRG_ERROR") from the rule sets of the dominant code.
+    void apply(EpisodeRecord& day, int32_t position) const;
+    // Groups the day and carries the two runs of consecutive "XB06Z" days
+    // across the stay; false when not prepared.
+    bool groupDay(EpisodeRecord& day, int32_t& run52, int32_t& run53) const;
+
+private:
+    // One run: its day is counted, and from the 91st day on the code is
+    // replaced by its long-stay form and the day regrouped.
+    void extendRun(EpisodeRecord& day, int32_t& position, int32_t& run, const char* code,
+                   const char* longStayCode) const;
+
+    const CodeList* hierarchy_ = nullptr;
+    TriggerLookup activities_;
+    TriggerLookup refinements_;
+    bool ready_ = false;
+};
+
+}  // namespace casemix
