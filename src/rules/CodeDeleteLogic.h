@@ -9,6 +9,7 @@
 #include <boost/dynamic_bitset.hpp>
 
 #include "reference/ReferenceDatabase.h"
+#include "rules/ApproachOrSiteCodes.h"
 #include "rules/Trigger.h"
 
 namespace casemix {
@@ -18,6 +19,7 @@ public:
     using Marks = boost::dynamic_bitset<>;
 
     // Keeps "Approach" and "Site"; disabled (every operation does nothing) until this succeeds.
+    // Marks passed in grow to the array's size when they are shorter.
     bool prepare(const ReferenceDatabase& database);
     bool enabled() const { return enabled_; }
 
@@ -27,12 +29,20 @@ public:
     void blankMarkedCodes(std::vector<std::string>& procedures, const Marks& marks) const;
 
 private:
-    // Here the empty text is not an approach-or-site code.
-    bool isApproachOrSite(const std::string& code) const;
+    void markNextCode(int32_t triggerPosition, const Rule& rule, const std::vector<std::string>& procedures,
+                      Marks& marks, bool wholeSequence) const;
+    void markFollowingCodes(int32_t triggerPosition, const Rule& rule, const std::vector<std::string>& procedures,
+                            Marks& marks, bool wholeSequence) const;
+    void markListedCodes(const Rule& rule, const std::vector<std::string>& procedures, Marks& marks,
+                         bool wholeSequence) const;
+    void markNest(const Rule& rule, const std::vector<std::string>& procedures, Marks& marks,
+                  bool wholeSequence) const;
+    // Marks the approach and site codes from position on, up to the first other code.
+    void markApproachOrSiteRun(size_t position, const std::vector<std::string>& procedures, Marks& marks) const;
 
     bool enabled_ = false;
-    const CodeList* site_ = nullptr;
-    const CodeList* approach_ = nullptr;
+    // Here the empty text is not an approach-or-site code.
+    ApproachOrSiteCodes approachOrSite_;
 };
 
 }  // namespace casemix

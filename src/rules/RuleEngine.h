@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "records/Records.h"
+#include "rules/ApproachOrSiteCodes.h"
 #include "reference/ReferenceDatabase.h"
 #include "rules/Rule.h"
 #include "rules/Trigger.h"
@@ -37,7 +38,11 @@ public:
     bool isApproachOrSite(const std::string& code) const;
 
 private:
-    std::vector<const CodeList*> approachOrSiteLists_;
+    template <class Observer>
+    bool matchWith(const EpisodeRecord& record, const TriggerGroupList& groups, bool excludeDominantProcedure,
+                   TriggerMatch& match, Observer observer) const;
+
+    ApproachOrSiteCodes approachOrSite_;
 };
 
 }  // namespace casemix

@@ -1,0 +1,211 @@
+#include "rules/RuleTests.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include <boost/container/small_vector.hpp>
+
+#include "records/FieldCatalogue.h"
+#include "records/Numbers.h"
+#include "rules/RulePositions.h"
+
+namespace casemix {
+namespace {
+
+const std::string kEmpty;
+
+const std::string& valueOrEmpty(const EpisodeRecord& record, std::string_view name) {
+    const std::string* value = record.findValue(name);
+    return value != nullptr ? *value : kEmpty;
+}
+
+// A rule loaded without a list finds no code in it.
+const int32_t* listValue(const Rule& rule, const std::string& code) {
+    if (rule.list == nullptr) return nullptr;
+    auto it = rule.list->find(code);
+    return it == rule.list->end() ? nullptr : &it->second;
+}
+
+bool inList(const Rule& rule, const std::string& code) { return listValue(rule, code) != nullptr; }
+
+// The array test of DataItemInList. With the flag, on a procedure array, the
+// first listed code in range does not count when it is the dominant procedure.
+bool anyInRangeListed(const Rule& rule, const TextList& array, const RuleInput& input) {
+    const RangeBounds range = rangeOf(rule, array.size());
+    const bool discountDominant =
+        input.excludeDominantProcedure && std::string_view(rule.dataItem).starts_with("Procedure");
+    if (!discountDominant) {
+        for (size_t i = range.begin; i < range.end; ++i)
+            if (inList(rule, array[i])) return true;
+        return false;
+    }
+    const std::string& dominant = valueOrEmpty(input.record, "DGVP");
+    bool firstListedSeen = false;
+    for (size_t i = range.begin; i < range.end; ++i) {
+        if (!inList(rule, array[i])) continue;
+        if (!firstListedSeen) {
+            firstListedSeen = true;
+            if (array[i] == dominant) continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The array a gate-position rule reads: catalogued as an array, held by the
+// record, and the one the triggering code sits in.
+const TextList* gateArray(const Rule& rule, const EpisodeRecord& record) {
+    if (fieldKind(rule.dataItem) != ArrayField) return nullptr;
+    const TextList* array = record.findArray(rule.dataItem);
+    if (array == nullptr) return nullptr;
+    if (valueOrEmpty(record, "GateTriggerField") != rule.dataItem) return nullptr;
+    return array;
+}
+
+// 0-based position just after the triggering code, never before the start.
+size_t afterGate(const EpisodeRecord& record) {
+    const int64_t next = int64_t{leadingWholeNumber(valueOrEmpty(record, "GateTriggerPos"))} + 1;
+    return next < 0 ? 0 : static_cast<size_t>(next);
+}
+
+}  // namespace
+
+bool dataItemInList(const Rule& rule, const RuleInput& input) {
+    switch (fieldKind(rule.dataItem)) {
+    case SingleField: {
+        const std::string* value = input.record.findValue(rule.dataItem);
+        return value != nullptr && inList(rule, *value);
+    }
+    case ArrayField: {
+        const TextList* array = input.record.findArray(rule.dataItem);
+        return array != nullptr && anyInRangeListed(rule, *array, input);
+    }
+    default:
+        return false;
+    }
+}
+
+bool allDataItemInList(const Rule& rule, const RuleInput& input) {
+    if (fieldKind(rule.dataItem) != ArrayField) return dataItemInList(rule, input);
+    const TextList* array = input.record.findArray(rule.dataItem);
+    if (array == nullptr) return false;
+    if (anyInRangeListed(rule, *array, input)) return true;
+    // The codes as they stood before code combination replaced some of them.
+    std::string oldName;
+    oldName.reserve(rule.dataItem.size() + 3);
+    oldName.append(rule.dataItem).append("Old");
+    const TextList* old = input.record.findArray(oldName);
+    return old != nullptr && anyInRangeListed(rule, *old, input);
+}
+
+bool sumListValues(const Rule& rule, const RuleInput& input) {
+    const TextList* array = input.record.findArray(rule.dataItem);
+    if (array == nullptr) return false;
+    const RangeBounds range = rangeOf(rule, array->size());
+    int64_t sum = 0;
+    for (size_t i = range.begin; i < range.end; ++i)
+        if (const int32_t* value = listValue(rule, (*array)[i])) sum += *value;
+    return sum >= rule.threshold;
+}
+
+bool sumDistinctValues(const Rule& rule, const RuleInput& input) {
+    const TextList* array = input.record.findArray(rule.dataItem);
+    if (array == nullptr) return false;
+    const RangeBounds range = rangeOf(rule, array->size());
+    struct Listed {
+        std::string_view code;
+        int32_t value;
+    };
+    boost::container::small_vector<Listed, 16> listed;
+    for (size_t i = range.begin; i < range.end; ++i)
+        if (const int32_t* value = listValue(rule, (*array)[i])) listed.push_back({(*array)[i], *value});
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.code < b.code; });
+    int64_t sum = 0;
+    for (size_t i = 0; i < listed.size(); ++i)
+        if (i == 0 || listed[i].code != listed[i - 1].code) sum += listed[i].value;
+    return sum >= rule.threshold;
+}
+
+bool nextDataItemInList(const Rule& rule, const RuleInput& input) {
+    const TextList* array = gateArray(rule, input.record);
+    if (array == nullptr) return false;
+    const size_t next = afterGate(input.record);
+    return next < array->size() && inList(rule, (*array)[next]);
+}
+
+bool relDataItemInList(const Rule& rule, const RuleInput& input) {
+    const TextList* array = gateArray(rule, input.record);
+    if (array == nullptr) return false;
+    // Only the approach and site codes directly after the trigger are looked at.
+    for (size_t i = afterGate(input.record); i < array->size(); ++i) {
+        const std::string& code = (*array)[i];
+        if (!input.approachOrSite.listedOrEmpty(code)) return false;
+        if (inList(rule, code)) return true;
+    }
+    return false;
+}
+
+bool nestedDataItemInList(const Rule& rule, const RuleInput& input) {
+    const TextList* array = input.record.findArray(rule.dataItem);
+    if (array == nullptr) return false;
+    const int32_t threshold = rule.threshold;
+    // A nest starts at a level 1 code and runs over the approach and site
+    // codes after it; it passes once it holds threshold different levels.
+    boost::container::small_vector<int32_t, 8> levels;
+    bool inside = false;
+    const std::string* dominant = input.excludeDominantProcedure ? &valueOrEmpty(input.record, "DGVP") : nullptr;
+    bool dominantMet = false;
+    for (size_t i = 0; i < array->size(); ++i) {
+        const int64_t position = static_cast<int64_t>(i) + 1;
+        if (position < rule.from) continue;
+        if (position > rule.to) return false;
+        const std::string& code = (*array)[i];
+        if (inside) {
+            const int32_t* level = listValue(rule, code);
+            if (!input.approachOrSite.listedOrEmpty(code)) {
+                inside = false;
+            } else if (level != nullptr && *level <= threshold) {
+                if (std::find(levels.begin(), levels.end(), *level) != levels.end())
+                    inside = false;
+                else
+                    levels.push_back(*level);
+            }
+            if (!inside) levels.clear();
+        }
+        if (!inside) {
+            if (dominant != nullptr && !dominantMet && code == *dominant) {
+                // One occurrence of the dominant procedure starts no nest and is not counted.
+                dominantMet = true;
+                continue;
+            }
+            const int32_t* level = listValue(rule, code);
+            if (level != nullptr && *level == 1) {
+                levels.push_back(1);
+                inside = true;
+            }
+        }
+        if (static_cast<int64_t>(levels.size()) >= threshold) return true;
+    }
+    return false;
+}
+
+bool testRule(const Rule& rule, const RuleInput& input) {
+    switch (rule.type) {
+    case RuleType::DataItemInList: return dataItemInList(rule, input);
+    case RuleType::NestedDataItemInList: return nestedDataItemInList(rule, input);
+    case RuleType::True: return true;
+    case RuleType::SumListValues: return sumListValues(rule, input);
+    case RuleType::SumDistinctValues: return sumDistinctValues(rule, input);
+    case RuleType::RelDataItemInList: return relDataItemInList(rule, input);
+    case RuleType::AllDataItemInList: return allDataItemInList(rule, input);
+    case RuleType::NextDataItemInList: return nextDataItemInList(rule, input);
+    // The dominant-procedure types have no test of their own: such a rule fails.
+    case RuleType::DGVPInList:
+    case RuleType::NestedDGVPInList:
+        return false;
+    }
+    return false;
+}
+
+}  // namespace casemix

@@ -1,0 +1,31 @@
+#pragma once
+// The tests of the ten rule types. Each answers one rule against one record
+// and never changes the record: items are looked up without being created,
+// and a missing item fails the rule.
+
+#include "records/Records.h"
+#include "rules/ApproachOrSiteCodes.h"
+#include "rules/Rule.h"
+
+namespace casemix {
+
+// What a rule reads besides its own data item.
+struct RuleInput {
+    const EpisodeRecord& record;
+    // Approach and site codes; the empty text counts as one in the rule tests.
+    const ApproachOrSiteCodes& approachOrSite;
+    // Discount one occurrence of the dominant procedure ("DGVP").
+    bool excludeDominantProcedure = false;
+};
+
+bool testRule(const Rule& rule, const RuleInput& input);
+
+bool dataItemInList(const Rule& rule, const RuleInput& input);
+bool allDataItemInList(const Rule& rule, const RuleInput& input);
+bool nestedDataItemInList(const Rule& rule, const RuleInput& input);
+bool sumListValues(const Rule& rule, const RuleInput& input);
+bool sumDistinctValues(const Rule& rule, const RuleInput& input);
+bool relDataItemInList(const Rule& rule, const RuleInput& input);
+bool nextDataItemInList(const Rule& rule, const RuleInput& input);
+
+}  // namespace casemix
