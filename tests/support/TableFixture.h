@@ -23,11 +23,17 @@ struct TableTexts {
     std::string trimpoints = "HRG,x,y,Episode,SpellPlanned,SpellOther\n";
 };
 
-inline std::unique_ptr<ReferenceDatabase> loadTables(const TableTexts& texts) {
+// The seven texts under their file names, for loads that are meant to fail.
+inline PlainTextTables tableFiles(const TableTexts& texts) {
     PlainTextTables opener;
     const std::string* parts[7] = {&texts.validationLists, &texts.lists, &texts.ruleDefs, &texts.triggers,
                                    &texts.combinations, &texts.codes, &texts.trimpoints};
     for (int i = 0; i < 7; ++i) opener.files[ReferenceDatabase::kFileNames[i]] = *parts[i];
+    return opener;
+}
+
+inline std::unique_ptr<ReferenceDatabase> loadTables(const TableTexts& texts) {
+    PlainTextTables opener = tableFiles(texts);
     auto database = std::make_unique<ReferenceDatabase>();
     EXPECT_TRUE(database->loadFrom(opener)) << database->failureReason();
     return database;
