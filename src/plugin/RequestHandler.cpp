@@ -1,0 +1,61 @@
+#include "plugin/RequestHandler.h"
+
+#include <rapidjson/document.h>
+
+#include "plugin/FixedBufferStream.h"
+#include "plugin/RequestReader.h"
+#include "plugin/ResponseWriter.h"
+
+namespace casemix {
+
+uint32_t RequestHandler::process(const char* request, char* buffer, uint32_t size) const {
+    if (!buffer || size < kMinimumBufferSize) return 0;
+    FixedBufferStream out(buffer, size);
+    try {
+        respond(request, out);
+    } catch (...) {
+        // Whatever was written is discarded: the host gets a whole document.
+        out = FixedBufferStream(buffer, size);
+        ResponseWriter(out).writeEmpty();
+    }
+    out.finish();
+    return out.count();
+}
+
+void RequestHandler::respond(const char* request, FixedBufferStream& out) const {
+    ResponseWriter writer(out);
+    // Most requests fit the first chunk, which then needs no allocation.
+    char chunk[8192];
+    rapidjson::MemoryPoolAllocator<> allocator(chunk, sizeof chunk);
+    rapidjson::Document document(&allocator);
+    SpellRecord spell;
+    GroupingRequest request_;
+    if (!request || !RequestReader::read(request, document, spell, request_)) {
+        writer.writeEmpty();
+        return;
+    }
+
+    const IModeProcessor* mode = registry_.find(request_.group);
+    if (!mode) {
+        spell.addError(messageError("PLUGIN", kUnknownMode));
+        writer.writeResponse(spell, nullptr);
+        return;
+    }
+    const ResponseOutputs outputs{mode->outputSpellFields(), mode->outputEpisodeFields(), request_.extraSpellItems,
+                                  request_.extraEpisodeItems};
+    const bool processed = runMode(*mode, spell);
+    if (!processed) spell.addError(messageError("PLUGIN", kInternalError));
+    writer.writeResponse(spell, processed ? &outputs : nullptr);
+}
+
+bool RequestHandler::runMode(const IModeProcessor& mode, SpellRecord& spell) {
+    try {
+        return mode.process(spell);
+    } catch (...) {
+        // A spell whose grouping broke off is not a success.
+        spell.success = false;
+        return false;
+    }
+}
+
+}  // namespace casemix

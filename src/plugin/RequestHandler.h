@@ -1,0 +1,34 @@
+#pragma once
+// One classification request: read it, hand the spell to the mode that
+// "Group" names, and write the response into the host's buffer.
+
+#include <cstdint>
+
+#include "plugin/ModeRegistry.h"
+
+namespace casemix {
+
+class FixedBufferStream;
+
+class RequestHandler {
+public:
+    static constexpr uint32_t kMinimumBufferSize = 256;
+    static constexpr const char* kUnknownMode = "Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL";
+    static constexpr const char* kInternalError = "Internal grouping processor error";
+
+    explicit RequestHandler(const ModeRegistry& registry) : registry_(registry) {}
+
+    // 0 for a null buffer or one below the minimum size; otherwise the count
+    // of the buffer stream: the response's length + 1 when it fitted, else
+    // its length. Never throws.
+    uint32_t process(const char* request, char* buffer, uint32_t size) const;
+
+private:
+    void respond(const char* request, FixedBufferStream& out) const;
+    // False for a failure of the mode, reported or thrown.
+    static bool runMode(const IModeProcessor& mode, SpellRecord& spell);
+
+    const ModeRegistry& registry_;
+};
+
+}  // namespace casemix
