@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +105,8 @@ const std::vector<AttendanceCase> kAttendances = {
      {plainError("AEPatGroup", "99", IsInvalid, 0)}},
 };
 
+void PrintTo(const AttendanceCase& c, std::ostream* out) { *out << c.name; }
+
 class EmAttendanceTest : public ::testing::TestWithParam<AttendanceCase> {};
 
 TEST_P(EmAttendanceTest, GroupsTheAttendance) {
@@ -128,13 +129,7 @@ TEST_P(EmAttendanceTest, GroupsTheAttendance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Attendances, EmAttendanceTest, ::testing::ValuesIn(kAttendances),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p) {
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return testing::caseName(info.param.name); });
 
 TEST(EmRequestTest, ASpellWithoutAttendancesSucceeds) {
     auto database = testing::loadTables(attendanceTables());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <ostream>
 #include <string>
@@ -32,6 +33,15 @@ inline EpisodeRecord episodeWith(const Values& values, const Arrays& arrays = {}
         for (const std::string& text : texts) episode.appendValue(name, text);
     }
     return episode;
+}
+
+// A test name from a case's description: its letters and digits.
+inline std::string caseName(const char* description) {
+    std::string name;
+    for (const char* p = description; *p != '\0'; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    }
+    return name;
 }
 
 }  // namespace testing

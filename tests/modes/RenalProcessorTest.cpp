@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +85,8 @@ const std::vector<RenalCase> kRecords = {
      {"NEG", "NEG", "NEG"}, false, {plainError("RenalMod", "", IsBlank, 0)}},
 };
 
+void PrintTo(const RenalCase& c, std::ostream* out) { *out << c.name; }
+
 class RenalRecordTest : public ::testing::TestWithParam<RenalCase> {};
 
 TEST_P(RenalRecordTest, GroupsTheRecord) {
@@ -108,13 +109,8 @@ TEST_P(RenalRecordTest, GroupsTheRecord) {
     EXPECT_TRUE(spell.errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, RenalRecordTest, ::testing::ValuesIn(kRecords), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Records, RenalRecordTest, ::testing::ValuesIn(kRecords),
+                         [](const auto& info) { return testing::caseName(info.param.name); });
 
 TEST(RenalRequestTest, ASpellWithoutRecordsSucceedsInTheCallOnly) {
     auto database = testing::loadTables(renalTables());
