@@ -25,6 +25,11 @@ bool ReferenceDatabase::loadFrom(TableOpener& opener) {
     return loader.loadAll();
 }
 
+bool ReferenceDatabase::allTablesEmpty() const {
+    return validationLists_.empty() && lists_.empty() && ruleSets_.empty() && triggers_.empty() &&
+           combinations_.empty() && errorCodeTexts_.empty() && trimpoints_.empty();
+}
+
 const ValidationList* ReferenceDatabase::findValidationList(const std::string& name) const {
     return findIn(validationLists_, name);
 }

@@ -55,6 +55,9 @@ public:
     // its file and row, or "cannot open <file>".
     const std::string& failureReason() const { return failureReason_; }
     const std::vector<TableLoadReport>& reports() const { return reports_; }
+    // True when no table holds a row: what a wrong pass phrase usually gives,
+    // since its noise ends every table at the first record.
+    bool allTablesEmpty() const;
 
     const ValidationList* findValidationList(const std::string& name) const;
     const CodeList* findCodeList(const std::string& name) const;
