@@ -1,0 +1,264 @@
+// What each rule type answers for a record. Every case also checks that the
+// rule left the record as it was: rules look items up without creating them.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "records/Records.h"
+#include "rules/ApproachOrSiteCodes.h"
+#include "rules/RuleTests.h"
+
+namespace casemix {
+namespace {
+
+const CodeList kApproach = {{"Y1", 1}};
+const CodeList kSite = {{"Z1", 1}, {"Z2", 1}, {"Z3", 1}, {"S", 1}, {"S2", 1}, {"T", 1}};
+const ApproachOrSiteCodes kApproachOrSite(&kApproach, &kSite);
+
+const CodeList kSex = {{"1", 0}};
+const CodeList kEmptyCode = {{"", 0}};
+const CodeList kA = {{"A", 0}};
+const CodeList kB = {{"B", 0}};
+const CodeList kProcedures = {{"P1", 0}, {"P2", 0}};
+const CodeList kValues = {{"A", 2}, {"B", 3}};
+const CodeList kNegative = {{"A", 2}, {"N", -1}};
+const CodeList kX = {{"X", 0}};
+const CodeList kY = {{"Y", 0}};
+const CodeList kZ1 = {{"Z1", 0}};
+const CodeList kZ2 = {{"Z2", 0}};
+const CodeList kZ3 = {{"Z3", 0}};
+const CodeList kQ = {{"Q", 0}};
+const CodeList kNest = {{"P", 1}, {"S", 2}};
+const CodeList kNest3 = {{"P", 1}, {"S", 2}, {"T", 3}};
+
+struct RecordItems {
+    std::map<std::string, std::string> values;
+    std::map<std::string, TextList> arrays;
+};
+
+struct RuleCase {
+    const char* name;
+    Rule rule;
+    RecordItems items;
+    bool excludeDominantProcedure;
+    bool passes;
+};
+
+Rule rule(RuleType type, const char* dataItem, const CodeList* list, int32_t from = 1, int32_t to = 1,
+          int16_t threshold = 0) {
+    Rule made;
+    made.type = type;
+    made.dataItem = dataItem;
+    made.list = list;
+    made.from = from;
+    made.to = to;
+    made.threshold = threshold;
+    return made;
+}
+
+EpisodeRecord recordOf(const RecordItems& items) {
+    EpisodeRecord record;
+    for (const auto& [name, value] : items.values) record.setValue(name, value);
+    for (const auto& [name, array] : items.arrays) record.arrayRef(name) = array;
+    return record;
+}
+
+void expectCases(const std::vector<RuleCase>& cases) {
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EpisodeRecord record = recordOf(c.items);
+        const RuleInput input{record, kApproachOrSite, c.excludeDominantProcedure};
+        EXPECT_EQ(testRule(c.rule, input), c.passes);
+        const EpisodeRecord untouched = recordOf(c.items);
+        EXPECT_EQ(record.values, untouched.values);
+        EXPECT_EQ(record.arrays, untouched.arrays);
+    }
+}
+
+constexpr RuleType kIn = RuleType::DataItemInList;
+constexpr RuleType kAll = RuleType::AllDataItemInList;
+constexpr RuleType kSum = RuleType::SumListValues;
+constexpr RuleType kDistinct = RuleType::SumDistinctValues;
+constexpr RuleType kNext = RuleType::NextDataItemInList;
+constexpr RuleType kRel = RuleType::RelDataItemInList;
+constexpr RuleType kNested = RuleType::NestedDataItemInList;
+
+TEST(DataItemInList, TestsTheSingleValueOrTheInRangeElements) {
+    expectCases({
+        {"single value in the list", rule(kIn, "SEX", &kSex), {{{"SEX", "1"}}, {}}, false, true},
+        {"single value not in the list", rule(kIn, "SEX", &kSex), {{{"SEX", "2"}}, {}}, false, false},
+        {"empty single value listed", rule(kIn, "SEX", &kEmptyCode), {{{"SEX", ""}}, {}}, false, true},
+        {"missing single value, list holds the empty text", rule(kIn, "SEX", &kEmptyCode), {}, false, false},
+        {"single item held only as an array", rule(kIn, "SEX", &kSex), {{}, {{"SEX", {"1"}}}}, false, false},
+        {"uncatalogued item", rule(kIn, "Colour", &kSex), {{{"Colour", "1"}}, {{"Colour", {"1"}}}}, false, false},
+        {"from 1 to 1 sees only the first element", rule(kIn, "Diagnosis", &kB, 1, 1), {{}, {{"Diagnosis", {"A", "B"}}}},
+         false, false},
+        {"first element listed", rule(kIn, "Diagnosis", &kA, 1, 1), {{}, {{"Diagnosis", {"A", "B"}}}}, false, true},
+        {"from below 1 starts at the first element", rule(kIn, "Diagnosis", &kA, -5, 1),
+         {{}, {{"Diagnosis", {"A"}}}}, false, true},
+        {"to past the end", rule(kIn, "Diagnosis", &kB, 2, 99), {{}, {{"Diagnosis", {"A", "B"}}}}, false, true},
+        {"to below from holds nothing", rule(kIn, "Diagnosis", &kA, 2, 1), {{}, {{"Diagnosis", {"A", "A"}}}}, false,
+         false},
+        {"missing array", rule(kIn, "Diagnosis", &kA, 1, 9), {}, false, false},
+        {"no list finds nothing", rule(kIn, "SEX", nullptr), {{{"SEX", ""}}, {}}, false, false},
+    });
+}
+
+TEST(DataItemInList, DiscountsTheDominantProcedureOnlyAsTheFirstListedCode) {
+    const auto procedures = [](TextList codes, const char* dominant) {
+        return RecordItems{{{"DGVP", dominant}}, {{"Procedure", std::move(codes)}}};
+    };
+    const Rule onProcedure = rule(kIn, "Procedure", &kProcedures, 1, 24);
+    expectCases({
+        {"a further listed code counts", onProcedure, procedures({"P1", "P2"}, "P1"), true, true},
+        {"the dominant procedure alone", onProcedure, procedures({"P1"}, "P1"), true, false},
+        {"first listed code is not the dominant one", onProcedure, procedures({"P2", "P1"}, "P1"), true, true},
+        {"a second occurrence of the dominant procedure counts", onProcedure, procedures({"P1", "P1"}, "P1"), true,
+         true},
+        {"unlisted codes before it change nothing", onProcedure, procedures({"X", "P1", "X"}, "P1"), true, false},
+        {"without the flag the dominant procedure counts", onProcedure, procedures({"P1"}, "P1"), false, true},
+        {"missing DGVP discounts nothing", onProcedure, RecordItems{{}, {{"Procedure", {"P1"}}}}, true, true},
+        {"other data items ignore the flag", rule(kIn, "Diagnosis", &kProcedures, 1, 24),
+         {{{"DGVP", "P1"}}, {{"Diagnosis", {"P1"}}}}, true, true},
+        {"names beginning with Procedure use it", rule(kIn, "ProcedureOld", &kProcedures, 1, 24),
+         {{{"DGVP", "P1"}}, {{"ProcedureOld", {"P1"}}}}, true, false},
+    });
+}
+
+TEST(AllDataItemInList, FallsBackToTheCodesBeforeCombination) {
+    expectCases({
+        {"listed code only in the Old array", rule(kAll, "Procedure", &kProcedures, 1, 24),
+         {{}, {{"Procedure", {"X"}}, {"ProcedureOld", {"P1"}}}}, false, true},
+        {"DataItemInList does not look at it", rule(kIn, "Procedure", &kProcedures, 1, 24),
+         {{}, {{"Procedure", {"X"}}, {"ProcedureOld", {"P1"}}}}, false, false},
+        {"listed in the current array", rule(kAll, "Procedure", &kProcedures, 1, 24),
+         {{}, {{"Procedure", {"P2"}}}}, false, true},
+        {"no Old array", rule(kAll, "Procedure", &kProcedures, 1, 24), {{}, {{"Procedure", {"X"}}}}, false, false},
+        {"current array missing", rule(kAll, "Procedure", &kProcedures, 1, 24), {{}, {{"ProcedureOld", {"P1"}}}},
+         false, false},
+        {"Old array tested in the same range", rule(kAll, "Procedure", &kProcedures, 1, 1),
+         {{}, {{"Procedure", {"X", "X"}}, {"ProcedureOld", {"X", "P1"}}}}, false, false},
+        {"the flag applies to the Old array too", rule(kAll, "Procedure", &kProcedures, 1, 24),
+         {{{"DGVP", "P1"}}, {{"Procedure", {"P1"}}, {"ProcedureOld", {"P1"}}}}, true, false},
+        {"a single item is tested as DataItemInList", rule(kAll, "SEX", &kSex), {{{"SEX", "1"}}, {}}, false, true},
+    });
+}
+
+TEST(SumRules, AddListValuesOfEveryOrOfEachDistinctElement) {
+    const RecordItems aab{{}, {{"Diagnosis", {"A", "A", "B"}}}};
+    expectCases({
+        {"every occurrence counts", rule(kSum, "Diagnosis", &kValues, 1, 3, 7), aab, false, true},
+        {"distinct codes count once", rule(kDistinct, "Diagnosis", &kValues, 1, 3, 7), aab, false, false},
+        {"distinct sum reaches its threshold", rule(kDistinct, "Diagnosis", &kValues, 1, 3, 5), aab, false, true},
+        {"only the range is added", rule(kSum, "Diagnosis", &kValues, 2, 3, 6), aab, false, false},
+        {"a value of -1 reduces the sum", rule(kSum, "Diagnosis", &kNegative, 1, 2, 2),
+         {{}, {{"Diagnosis", {"A", "N"}}}}, false, false},
+        {"nothing listed, threshold 0", rule(kSum, "Diagnosis", &kValues, 1, 3, 0),
+         {{}, {{"Diagnosis", {"Q"}}}}, false, true},
+        {"nothing listed, distinct, threshold 0", rule(kDistinct, "Diagnosis", &kValues, 1, 3, 0),
+         {{}, {{"Diagnosis", {"Q"}}}}, false, true},
+        {"missing array fails even at threshold 0", rule(kSum, "Diagnosis", &kValues, 1, 3, 0), {}, false, false},
+        {"no catalogue check", rule(kSum, "Colour", &kValues, 1, 3, 5), {{}, {{"Colour", {"A", "B"}}}}, false, true},
+        {"no list sums 0", rule(kSum, "Diagnosis", nullptr, 1, 3, 1), aab, false, false},
+        {"no list, threshold 0", rule(kDistinct, "Diagnosis", nullptr, 1, 3, 0), aab, false, true},
+    });
+}
+
+RecordItems gate(const char* field, const char* position, TextList procedures) {
+    return RecordItems{{{"GateTriggerField", field}, {"GateTriggerPos", position}},
+                       {{"Procedure", std::move(procedures)}}};
+}
+
+TEST(NextDataItemInList, TestsTheCodeAfterTheTrigger) {
+    expectCases({
+        {"code after the trigger listed", rule(kNext, "Procedure", &kY), gate("Procedure", "0", {"X", "Y"}), false,
+         true},
+        {"the trigger itself is not tested", rule(kNext, "Procedure", &kX), gate("Procedure", "0", {"X", "Y"}), false,
+         false},
+        {"trigger at the last position", rule(kNext, "Procedure", &kY), gate("Procedure", "1", {"X", "Y"}), false,
+         false},
+        {"a negative position starts at the first element", rule(kNext, "Procedure", &kX),
+         gate("Procedure", "-7", {"X"}), false, true},
+        {"position read as its leading number", rule(kNext, "Procedure", &kY), gate("Procedure", " +0x", {"X", "Y"}),
+         false, true},
+        {"position without a number reads 0", rule(kNext, "Procedure", &kY), gate("Procedure", "abc", {"X", "Y"}),
+         false, true},
+        {"another array triggered", rule(kNext, "Procedure", &kY), gate("Diagnosis", "0", {"X", "Y"}), false, false},
+        {"no gate field", rule(kNext, "Procedure", &kY), RecordItems{{}, {{"Procedure", {"X", "Y"}}}}, false, false},
+        {"not catalogued as an array", rule(kNext, "Colour", &kY),
+         {{{"GateTriggerField", "Colour"}, {"GateTriggerPos", "0"}}, {{"Colour", {"X", "Y"}}}}, false, false},
+    });
+}
+
+TEST(RelDataItemInList, LooksOnlyAtTheApproachAndSiteCodesAfterTheTrigger) {
+    const RecordItems run = gate("Procedure", "0", {"X", "Z1", "Z2", "Q", "Z3"});
+    expectCases({
+        {"a listed site code in the run", rule(kRel, "Procedure", &kZ2), run, false, true},
+        {"a code after the run is never looked at", rule(kRel, "Procedure", &kZ3), run, false, false},
+        {"a listed code that is no approach or site code ends the run", rule(kRel, "Procedure", &kQ), run, false,
+         false},
+        {"empty entries continue the run", rule(kRel, "Procedure", &kZ1), gate("Procedure", "0", {"X", "", "Z1"}),
+         false, true},
+        {"end of the array", rule(kRel, "Procedure", &kZ3), gate("Procedure", "0", {"X", "Z1"}), false, false},
+        {"no gate field", rule(kRel, "Procedure", &kZ1), RecordItems{{}, {{"Procedure", {"X", "Z1"}}}}, false,
+         false},
+    });
+}
+
+TEST(NestedDataItemInList, PassesWhenOneNestHoldsThresholdLevels) {
+    const auto codes = [](TextList procedures) { return RecordItems{{}, {{"Procedure", std::move(procedures)}}}; };
+    const Rule two = rule(kNested, "Procedure", &kNest, 1, 24, 2);
+    const Rule three = rule(kNested, "Procedure", &kNest3, 1, 24, 3);
+    expectCases({
+        {"start and a listed site code", two, codes({"P", "S"}), false, true},
+        {"a code that is no approach or site ends the nest", two, codes({"P", "Q", "S"}), false, false},
+        {"unlisted site codes are passed over", two, codes({"P", "S2", "S"}), false, true},
+        {"empty entries are passed over", two, codes({"P", "", "S"}), false, true},
+        {"a level above the threshold is passed over", rule(kNested, "Procedure", &kNest3, 1, 24, 2),
+         codes({"P", "T", "S"}), false, true},
+        {"three levels in one nest", three, codes({"P", "S", "T"}), false, true},
+        {"a repeated level ends the nest", three, codes({"P", "S", "S", "T"}), false, false},
+        {"a new start begins a new nest", two, codes({"P", "P", "S"}), false, true},
+        {"a level 2 code starts no nest", two, codes({"S", "S"}), false, false},
+        {"threshold 0 passes on the first element", rule(kNested, "Procedure", &kNest, 1, 24, 0), codes({"Q"}),
+         false, true},
+        {"threshold 0 on an empty array", rule(kNested, "Procedure", &kNest, 1, 24, 0), codes({}), false, false},
+        {"an element past to fails", rule(kNested, "Procedure", &kNest, 1, 1, 2), codes({"P", "S"}), false, false},
+        {"elements before from are skipped", rule(kNested, "Procedure", &kNest, 2, 24, 2), codes({"P", "S"}), false,
+         false},
+        {"missing array", two, RecordItems{}, false, false},
+        {"no list finds no start", rule(kNested, "Procedure", nullptr, 1, 24, 1), codes({"P", "S"}), false, false},
+    });
+}
+
+TEST(NestedDataItemInList, PassesOverTheFirstDominantProcedureOutsideANest) {
+    const auto codes = [](const char* dataItem, TextList procedures) {
+        return RecordItems{{{"DGVP", "P"}}, {{dataItem, std::move(procedures)}}};
+    };
+    const Rule onProcedure = rule(kNested, "Procedure", &kNest, 1, 24, 2);
+    expectCases({
+        {"the dominant procedure starts no nest", onProcedure, codes("Procedure", {"P", "S"}), true, false},
+        {"a later occurrence starts one", onProcedure, codes("Procedure", {"P", "S", "P", "S"}), true, true},
+        {"without the flag", onProcedure, codes("Procedure", {"P", "S"}), false, true},
+        {"the flag applies to any data item", rule(kNested, "Diagnosis", &kNest, 1, 24, 2),
+         codes("Diagnosis", {"P", "S"}), true, false},
+        {"no level count follows the passed-over code", rule(kNested, "Procedure", &kNest, 1, 24, 0),
+         codes("Procedure", {"P"}), true, false},
+    });
+}
+
+TEST(OtherRuleTypes, TrueAlwaysPassesAndTheDominantProcedureTypesFail) {
+    expectCases({
+        {"True on an empty record", rule(RuleType::True, "Procedure", nullptr), {}, false, true},
+        {"DGVPInList", rule(RuleType::DGVPInList, "Procedure", &kProcedures, 1, 24),
+         {{{"DGVP", "P1"}}, {{"Procedure", {"P1"}}}}, false, false},
+        {"NestedDGVPInList", rule(RuleType::NestedDGVPInList, "Procedure", &kProcedures, 1, 24),
+         {{{"DGVP", "P1"}}, {{"Procedure", {"P1"}}}}, false, false},
+    });
+}
+
+}  // namespace
+}  // namespace casemix
