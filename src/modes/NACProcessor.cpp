@@ -13,8 +13,10 @@ bool NACProcessor::prepare(const ReferenceDatabase& database) {
     validator_->addRule("TRETSPEF", false, "TRETSPEF");
     validator_->addRule("FIRSTATT", false, "FIRSTATT");
     validator_->addRule("OPCS", true, "Procedure");
+    ready_ = false;
     if (!prepareComponents(database)) return false;
     database_ = &database;
+    ready_ = true;
     setFieldLists({"Age", "SEX", "MAINSPEF", "TRETSPEF", "FIRSTATT", "Procedure"}, {},
                   {"HRG", "GroupingMethodFlag", "DGVP", "ALT_HRG", "UnbundledHRG"});
     return true;
@@ -70,7 +72,8 @@ bool NACProcessor::groupAttendance(EpisodeRecord& attendance) const {
     grouping_.apply(attendance);
 
     bool grouped = true;
-    if (!unbundled || !valid) {
+    // Components that could not be prepared found nothing, so the HRG they would have given is unknown.
+    if (!unbundled || !valid || !ready_) {
         attendance.setValue("HRG", "UZ01Z");
         attendance.setValue("GroupingMethodFlag", "U");
         grouped = false;

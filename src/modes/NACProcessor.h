@@ -42,6 +42,8 @@ private:
     ProcedureComponent procedureComponent_;
     NacGrouping grouping_;
     const ReferenceDatabase* database_ = nullptr;
+    // False after a preparation that failed part-way: no attendance is then a success.
+    bool ready_ = false;
 };
 
 }  // namespace casemix
