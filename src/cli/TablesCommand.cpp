@@ -1,0 +1,116 @@
+#include "cli/TablesCommand.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "cli/ExitCode.h"
+#include "cli/PreparedPlugin.h"
+#include "plugin/Processor.h"
+#include "reference/PassPhraseSetting.h"
+#include "reference/ReferenceDatabase.h"
+#include "reference/TableCipher.h"
+
+namespace casemix::cli {
+
+namespace {
+
+// The plain name of an enciphered table file: "Lists.csv.enc" -> "Lists.csv".
+std::string plainName(const std::string& cipherName) { return cipherName.substr(0, cipherName.size() - 4); }
+
+std::optional<std::string> passPhraseOrComplain() {
+    std::optional<std::string> passPhrase = readTablePassPhrase();
+    if (!passPhrase)
+        std::fprintf(stderr, "casemix: no table pass phrase configured (set CASEMIX_TABLE_PASSPHRASE or casemix.conf)\n");
+    return passPhrase;
+}
+
+bool makeFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error) return true;
+    std::fprintf(stderr, "casemix: cannot create %s: %s\n", folder.c_str(), error.message().c_str());
+    return false;
+}
+
+using FileConversion = bool (*)(const std::string&, const std::string&, std::string_view);
+
+// Converts each of the seven files; every file is tried, so one run names all that fail.
+int convertTables(const std::string& fromFolder, const std::string& toFolder, bool enciphering) {
+    const std::optional<std::string> passPhrase = passPhraseOrComplain();
+    if (!passPhrase) return kFailure;
+    if (!makeFolder(toFolder)) return kFailure;
+    const std::string from = tablesFolder(fromFolder);
+    const std::string to = tablesFolder(toFolder);
+    const FileConversion convert = enciphering ? encipherTableFile : decipherTableFile;
+    int status = kSuccess;
+    for (const char* cipherName : ReferenceDatabase::kFileNames) {
+        const std::string source = from + (enciphering ? plainName(cipherName) : cipherName);
+        const std::string target = to + (enciphering ? cipherName : plainName(cipherName));
+        if (convert(source, target, *passPhrase)) continue;
+        std::fprintf(stderr, "casemix: cannot %s %s into %s\n", enciphering ? "encipher" : "decipher", source.c_str(),
+                     target.c_str());
+        status = kFailure;
+    }
+    return status;
+}
+
+void printTableReport(const TableLoadReport& report) {
+    if (!report.opened) {
+        std::printf("  %-30s not loaded: %s\n", report.fileName.c_str(), report.endedBy.c_str());
+        return;
+    }
+    std::printf("  %-30s %7d rows loaded, %s at row %d%s\n", report.fileName.c_str(), report.rowsLoaded,
+                report.endedBy.c_str(), report.endRow, report.succeeded ? "" : " (failed)");
+}
+
+}  // namespace
+
+int runTablesEncipher(const std::string& sourceFolder, const std::string& outputFolder) {
+    return convertTables(sourceFolder, outputFolder, true);
+}
+
+int runTablesDecipher(const std::string& inputFolder, const std::string& outputFolder) {
+    return convertTables(inputFolder, outputFolder, false);
+}
+
+int runTablesCheck(const std::string& folder) {
+    const std::string path = tablesFolder(folder);
+    Processor processor;
+    const bool prepared = processor.Prepare(path.c_str());
+    const PrepareOutcome& outcome = processor.lastPrepareOutcome();
+
+    std::printf("tables in %s:\n", path.c_str());
+    bool anyRows = false;
+    bool anyAttempted = false;
+    for (const TableLoadReport& report : outcome.tables) {
+        if (!report.attempted) {
+            std::printf("  %-30s not read: an earlier table failed\n", report.fileName.c_str());
+            continue;
+        }
+        anyAttempted = true;
+        anyRows = anyRows || report.rowsLoaded > 0;
+        printTableReport(report);
+    }
+    if (anyAttempted && !anyRows) std::printf("all tables empty: is the pass phrase right?\n");
+
+    std::printf("modes:\n");
+    if (outcome.modes.empty()) std::printf("  none prepared: the tables did not load\n");
+    for (const ModePrepareResult& mode : outcome.modes)
+        std::printf("  %-4s %s\n", mode.code.c_str(), mode.prepared ? "prepared" : "FAILED to prepare");
+
+    if (prepared) {
+        std::printf("result: ready\n");
+        return kSuccess;
+    }
+    std::printf("result: failed: %s\n", outcome.reason.c_str());
+    return kFailure;
+}
+
+int runTablesSynth(int32_t, uint64_t, const std::string&) {
+    std::fprintf(stderr, "casemix: synthetic tables are not available in this build\n");
+    return kFailure;
+}
+
+}  // namespace casemix::cli

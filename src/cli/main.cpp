@@ -1,0 +1,66 @@
+// casemix: the host of the casemix plug-in. It loads libcasemix.so as any
+// third-party host would and groups requests with it; the tables commands
+// maintain the reference data the plug-in reads.
+
+#include <CLI/CLI.hpp>
+
+#include "cli/DescribeCommands.h"
+#include "cli/ExitCode.h"
+#include "cli/GroupCommand.h"
+#include "cli/TablesCommand.h"
+
+using namespace casemix::cli;
+
+int main(int argc, char** argv) {
+    CLI::App app{"casemix: groups NHS patient activity with the casemix plug-in"};
+    app.require_subcommand(1);
+    std::string pluginPath;
+    app.add_option("--plugin", pluginPath, "the plug-in library (default: libcasemix.so beside this program)");
+
+    DescribeOptions describe;
+    CLI::App* info = app.add_subcommand("info", "name, version, protocol, description and modes of the plug-in");
+    info->add_option("--tables", describe.tables, "folder of the enciphered tables (default: the demo tables)");
+    CLI::App* schema = app.add_subcommand("schema", "the schema document: each mode's request and response fields");
+    schema->add_option("--tables", describe.tables, "folder of the enciphered tables (default: the demo tables)");
+    schema->add_flag("--pretty", describe.pretty, "indent the document");
+
+    GroupOptions group;
+    CLI::App* groupCommand = app.add_subcommand("group", "group requests: one JSON request a line in, one response a line out");
+    groupCommand->add_option("--tables", group.tables, "folder of the enciphered tables (default: the demo tables)");
+    groupCommand->add_option("input", group.input, "file of requests, or - for standard input")->capture_default_str();
+
+    CLI::App* tables = app.add_subcommand("tables", "maintain the reference tables");
+    tables->require_subcommand(1);
+    std::string fromFolder, toFolder;
+    CLI::App* encipher = tables->add_subcommand("encipher", "encipher the seven plain CSV tables of SRC_DIR into OUT_DIR");
+    encipher->add_option("SRC_DIR", fromFolder, "folder of the plain CSV tables")->required();
+    encipher->add_option("OUT_DIR", toFolder, "folder for the .csv.enc files")->required();
+    CLI::App* decipher = tables->add_subcommand("decipher", "decipher the seven tables of IN_DIR into plain CSV in OUT_DIR");
+    decipher->add_option("IN_DIR", fromFolder, "folder of the .csv.enc files")->required();
+    decipher->add_option("OUT_DIR", toFolder, "folder for the plain CSV tables")->required();
+    CLI::App* check = tables->add_subcommand("check", "load a folder of enciphered tables and report each table and mode");
+    check->add_option("DIR", fromFolder, "folder of the .csv.enc files")->required();
+    int32_t scale = 1;
+    uint64_t seed = 1;
+    CLI::App* synth = tables->add_subcommand("synth", "write a synthetic table set of realistic size (plain CSV)");
+    synth->add_option("--scale", scale, "size factor; 1 is about the size of a delivered set")->required()->check(CLI::Range(1, 64));
+    synth->add_option("--seed", seed, "seed of the generator; the same seed gives the same tables")->capture_default_str();
+    synth->add_option("OUT_DIR", toFolder, "folder for the tables")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return status == 0 ? kSuccess : kUsage;
+    }
+    describe.pluginPath = pluginPath;
+    group.pluginPath = pluginPath;
+    if (*info) return runInfo(describe);
+    if (*schema) return runSchema(describe);
+    if (*groupCommand) return runGroup(group);
+    if (*encipher) return runTablesEncipher(fromFolder, toFolder);
+    if (*decipher) return runTablesDecipher(fromFolder, toFolder);
+    if (*check) return runTablesCheck(fromFolder);
+    if (*synth) return runTablesSynth(scale, seed, toFolder);
+    return kUsage;
+}
