@@ -52,8 +52,9 @@ bool RequestHandler::runMode(const IModeProcessor& mode, SpellRecord& spell) {
     try {
         return mode.process(spell);
     } catch (...) {
-        // A spell whose grouping broke off is not a success.
+        // A spell whose grouping broke off is not a success, nor is any of its episodes.
         spell.success = false;
+        for (EpisodeRecord& episode : spell.episodes) episode.success = false;
         return false;
     }
 }
