@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds one build folder: build.sh FOLDER [cmake options...]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+folder="$1"
+shift
+mkdir -p "$folder"
+if ! cmake -S "$root" -B "$folder" -G Ninja "$@" >"$folder/configure.log" 2>&1; then
+  cat "$folder/configure.log" >&2
+  exit 1
+fi
+ninja -C "$folder" -j "$(nproc)"
