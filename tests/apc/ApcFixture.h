@@ -31,7 +31,8 @@ inline std::string valueOr(const EpisodeRecord& record, const char* name, const 
 
 // Approach and site codes, the hierarchies, and the rule sets every trigger
 // row below names: "TRUE" always passes, "SITENEXT" passes when a site code
-// follows the trigger (and so consumes it), "NEVER" never passes.
+// follows the trigger (and so consumes it), "NEVER" never passes,
+// "SPCGIVEN" passes for 1 to 3 palliative care days.
 inline TableTexts apcTables() {
     TableTexts tables;
     tables.lists =
@@ -46,11 +47,15 @@ inline TableTexts apcTables() {
         "DiagHier,S720,2\n"
         "PNCO,R69X,1\n"
         "MTPH,W011,3\n"
-        "Never,QQQQ,1\n";
+        "Never,QQQQ,1\n"
+        "SpcDays,1,1\n"
+        "SpcDays,2,1\n"
+        "SpcDays,3,1\n";
     tables.ruleDefs =
         "TRUE,True,Procedure,1,1,0,Default\n"
         "SITENEXT,NextDataItemInList,Procedure,1,1,0,Site\n"
-        "NEVER,DataItemInList,Procedure,1,20,0,Never\n";
+        "NEVER,DataItemInList,Procedure,1,20,0,Never\n"
+        "SPCGIVEN,DataItemInList,SPCDAYS,1,1,0,SpcDays\n";
     tables.triggers +=
         "Core1,ICD,I219,TRUE,EB10Z,,TRUE,\n"
         "Core1,ICD,J189,TRUE,DZ11Z,,TRUE,\n"
@@ -83,7 +88,7 @@ inline TableTexts apcTables() {
         "UNPCC,TRETSPEF,316,TRUE,UZ01Z,,TRUE,\n"
         "USPC1,TRETSPEF,315,TRUE,USPC1A,,TRUE,\n"
         "USPC1,TRETSPEF,320,TRUE,UZ99,,TRUE,\n"
-        "USPC3,SPC,SPC3,NEVER,USPC3A,,TRUE,\n";
+        "USPC3,SPC,SPC3,SPCGIVEN,USPC3A,,TRUE,\n";
     tables.trimpoints +=
         "EB10Z,x,y,6,5,8\n"
         "AA01A,x,y,3,2,4\n"
@@ -98,10 +103,10 @@ inline TableTexts apcTables() {
         "TRETSPEF,300\nTRETSPEF,315\nTRETSPEF,320\n"
         "NEOCARE,8\n"
         "ICD,I219\nICD,J189\nICD,R69X\nICD,S720\nICD,X999\n"
-        "OPCS,A011\nOPCS,B011\nOPCS,C011\nOPCS,W011\nOPCS,C001\nOPCS,Z942\n"
+        "OPCS,A011\nOPCS,B011\nOPCS,C011\nOPCS,W011\nOPCS,C001\nOPCS,X903\nOPCS,Z942\n"
         "EpiDur,0\nEpiDur,1\nEpiDur,2\nEpiDur,3\nEpiDur,5\nEpiDur,10\n"
-        "CLASSPAT,1\nCLASSPAT,2\n"
-        "EPIORDER,1\nEPIORDER,2\nEPIORDER,3\n";
+        "CLASSPAT,1\nCLASSPAT,2\n";
+    for (int order = 1; order <= 88; ++order) tables.validationLists += "EPIORDER," + std::to_string(order) + "\n";
     return tables;
 }
 

@@ -1,0 +1,216 @@
+#include "apc/APCProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include "ApcFixture.h"
+
+namespace casemix::testing {
+namespace {
+
+class APCProcessorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        database = loadTables(apcTables());
+        ASSERT_TRUE(processor.prepare(*database));
+        spell.setValue("Id", "S1");
+    }
+
+    // A clean ordinary elective episode: primary diagnosis I219 (EB10Z), procedure A011 (AA01A).
+    EpisodeRecord& addEpisode(const char* id) {
+        EpisodeRecord& episode = spell.episodes.emplace_back();
+        fill(episode,
+             {{"Id", id}, {"PROCODET", "RXX"}, {"Age", "40"}, {"SEX", "1"}, {"CLASSPAT", "1"}, {"ADMISORC", "19"},
+              {"ADMIMETH", "11"}, {"DISDEST", "19"}, {"DISMETH", "1"}, {"EpiDur", "10"}, {"MAINSPEF", "300"},
+              {"TRETSPEF", "300"}, {"NEOCARE", "8"}},
+             {{"Diagnosis", {"I219"}}, {"Procedure", {"A011"}}});
+        return episode;
+    }
+
+    void process(size_t episodes = 1) {
+        while (spell.episodes.size() < episodes) addEpisode(std::to_string(spell.episodes.size() + 1).c_str());
+        EXPECT_TRUE(processor.process(spell));
+    }
+
+    std::unique_ptr<ReferenceDatabase> database;
+    APCProcessor processor;
+    SpellRecord spell;
+};
+
+TEST_F(APCProcessorTest, OneEpisodeSpellIsRepresentedByItsEpisode) {
+    spell.episodes.reserve(1);
+    addEpisode("1").arrayRef("Diagnosis").push_back("J189");
+    process();
+    const EpisodeRecord& episode = spell.episodes[0];
+    EXPECT_EQ(spell.outputRecord, &episode);
+    EXPECT_TRUE(episode.success);
+    EXPECT_TRUE(spell.success);
+    const std::pair<const char*, const char*> expected[] = {
+        {"HRG", "AA01A"}, {"GroupingMethodFlag", "P"}, {"DGVP", "A011"}, {"PBC", "PBC10A"},
+        {"EpiDurValue", "10"}, {"EpiDur", "10"}, {"ReportingEpiDur", "10"},
+        {"Trimpoint", "3"}, {"ExcessBeddays", "7"}, {"SpellTrimpoint", "2"}, {"SpellExcessBeddays", "8"},
+        {"SpellReportFlag", "1"}, {"EpiCount", "1"}, {"PDiag", "I219"}, {"SDiag", "J189"}, {"PSSAge", "40"},
+        {"PSSCLASSPAT", "1"}, {"SpellReportingEpiDur", "10"}, {"SpellEpiDurValue", "10"}, {"CRITICALCAREDAYS", "0"},
+        {"AgeType", "Adult"}, {"AdmiType", "ELE"}, {"AdmiTypeNE", ""}};
+    for (const auto& [item, value] : expected) EXPECT_EQ(valueOr(episode, item), value) << item;
+    EXPECT_EQ(*episode.findArray("ProcedureOld"), TextList{"A011"});
+    EXPECT_EQ(*episode.findArray("SpellSSC"), TextList{});
+    EXPECT_EQ(spell.findValue("HRG"), nullptr);
+}
+
+struct EpisodeFaultCase {
+    const char* name;
+    void (*change)(EpisodeRecord&);
+    std::vector<ErrorEntry> errors;
+};
+
+const EpisodeFaultCase kFaultCases[] = {
+    {"DurationNotInItsList", [](EpisodeRecord& e) { e.setValue("EpiDur", "4"); },
+     {plainError("EpiDur", "4", IsInvalid, EpisodeSection)}},
+    {"MissingId", [](EpisodeRecord& e) { e.values.erase("Id"); }, {plainError("Id", "", IsBlank, EpisodeSection)}},
+    {"EmptyPrimaryDiagnosis", [](EpisodeRecord& e) { e.arrayRef("Diagnosis") = {"", "J189"}; },
+     {indexedError("Diagnosis", "", 0, IsBlank, EpisodeSection)}},
+    {"InvalidPrimaryDiagnosis", [](EpisodeRecord& e) { e.arrayRef("Diagnosis") = {"X999"}; },
+     {indexedError("Diagnosis", "X999", 0, UZ01, EpisodeSection)}},
+    {"UnbundledErrorWithoutEntry", [](EpisodeRecord& e) { e.arrayRef("Procedure") = {"X903", "A011"}; }, {}},
+};
+
+class EpisodeFaultTest : public APCProcessorTest, public ::testing::WithParamInterface<EpisodeFaultCase> {};
+
+TEST_P(EpisodeFaultTest, FaultyEpisodeGroupsToTheErrorHrg) {
+    spell.episodes.reserve(1);
+    GetParam().change(addEpisode("1"));
+    process();
+    const EpisodeRecord& episode = spell.episodes[0];
+    EXPECT_EQ(episode.errors, GetParam().errors);
+    EXPECT_EQ(valueOr(episode, "HRG"), "UZ01Z");
+    EXPECT_EQ(valueOr(episode, "GroupingMethodFlag"), "U");
+    EXPECT_FALSE(episode.success);
+    EXPECT_FALSE(spell.success);
+    EXPECT_EQ(valueOr(episode, "Trimpoint"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EpisodeFaultTest, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(APCProcessorTest, InvalidDurationIsReplacedAndFlagged) {
+    spell.episodes.reserve(1);
+    addEpisode("1").setValue("EpiDur", "4");
+    process();
+    const EpisodeRecord& episode = spell.episodes[0];
+    EXPECT_EQ(valueOr(episode, "EpiDur"), "0");
+    EXPECT_EQ(valueOr(episode, "EpiDurV"), "F");
+    EXPECT_EQ(valueOr(episode, "ReportingEpiDur"), "1");
+}
+
+TEST_F(APCProcessorTest, CodesAreUpperCasedBeforeMatching) {
+    spell.episodes.reserve(1);
+    EpisodeRecord& episode = addEpisode("1");
+    episode.arrayRef("Diagnosis") = {"i219", "j189"};
+    episode.arrayRef("Procedure") = {"a011"};
+    process();
+    EXPECT_EQ(*episode.findArray("Diagnosis"), (TextList{"I219", "J189"}));
+    EXPECT_EQ(valueOr(episode, "HRG"), "AA01A");
+    EXPECT_TRUE(episode.success);
+}
+
+TEST_F(APCProcessorTest, SpellIsGroupedFromItsDominantEpisode) {
+    spell.episodes.reserve(2);
+    EpisodeRecord& first = addEpisode("1");
+    first.arrayRef("Diagnosis") = {"J189"};
+    first.arrayRef("Procedure") = {"B011", "C001"};
+    first.setValue("EpiDur", "3");
+    addEpisode("2").setValue("EpiDur", "3");
+    process();
+
+    EXPECT_EQ(spell.outputRecord, &spell);
+    EXPECT_TRUE(spell.success);
+    const std::pair<const char*, const char*> expected[] = {
+        {"HRG", "AA01A"}, {"GroupingMethodFlag", "P"}, {"DGVP", "A011"}, {"PDiag", "I219"}, {"EpiCount", "2"},
+        {"EpiDur", "6"}, {"SpellReportingEpiDur", "6"}, {"SpellTrimpoint", "2"}, {"SpellExcessBeddays", "4"},
+        {"CRITICALCAREDAYS", "0"}, {"PBC", "PBC10A"}};
+    for (const auto& [item, value] : expected) EXPECT_EQ(valueOr(spell, item), value) << item;
+    EXPECT_EQ(spell.findValue("SDiag"), nullptr);
+    EXPECT_EQ(*spell.findArray("Procedure"), (TextList{"B011", "|", "A011"}));
+    EXPECT_EQ(*spell.findArray("Diagnosis"), (TextList{"I219", "J189"}));
+    EXPECT_EQ(*spell.findArray("UnbundledHRG"), TextList{"UCHEM1"});
+    EXPECT_EQ(valueOr(spell.episodes[0], "SpellReportFlag"), "0");
+    EXPECT_EQ(valueOr(spell.episodes[1], "SpellReportFlag"), "1");
+    EXPECT_EQ(valueOr(spell.episodes[0], "HRG"), "BB01B");
+}
+
+TEST_F(APCProcessorTest, CodeFaultsOfTheSpellStayOnTheirEpisodes) {
+    spell.episodes.reserve(2);
+    addEpisode("1").arrayRef("Diagnosis") = {"X999"};
+    addEpisode("2").arrayRef("Procedure") = {"B011"};
+    process();
+    EXPECT_EQ(spell.episodes[0].errors, (std::vector{indexedError("Diagnosis", "X999", 0, UZ01, EpisodeSection)}));
+    EXPECT_TRUE(spell.errors.empty());
+    EXPECT_EQ(valueOr(spell, "HRG"), "UZ01Z");
+    EXPECT_FALSE(spell.success);
+    EXPECT_TRUE(spell.episodes[1].success);
+}
+
+TEST_F(APCProcessorTest, InconsistentSpellIsNotGroupedButItsEpisodesAre) {
+    spell.episodes.reserve(2);
+    addEpisode("1");
+    addEpisode("2").setValue("SEX", "2");
+    process();
+    EXPECT_EQ(spell.errors, (std::vector{plainError("SEX", "", InconsistentInSpell, EpisodeSection)}));
+    EXPECT_EQ(valueOr(spell, "HRG"), "UZ01Z");
+    EXPECT_EQ(valueOr(spell, "GroupingMethodFlag"), "U");
+    EXPECT_FALSE(spell.success);
+    EXPECT_TRUE(spell.episodes[0].success && spell.episodes[1].success);
+}
+
+TEST_F(APCProcessorTest, ZeroEpisodeSpellIsReported) {
+    process(0);
+    EXPECT_EQ(spell.errors, (std::vector{plainError("", "", SpellExceedsEpisodes, EpisodeSection),
+                                         messageError("SPELL", "Zero episode spell")}));
+    EXPECT_EQ(valueOr(spell, "HRG"), "UZ01Z");
+    EXPECT_EQ(valueOr(spell, "EpiCount"), "0");
+    EXPECT_FALSE(spell.success);
+}
+
+TEST_F(APCProcessorTest, SpellOfEightyEightEpisodesIsGroupedButNotValid) {
+    spell.episodes.reserve(88);
+    process(88);
+    EXPECT_EQ(spell.errors, (std::vector{plainError("", "", SpellExceedsEpisodes, EpisodeSection)}));
+    EXPECT_EQ(valueOr(spell, "HRG"), "UZ01Z");
+    EXPECT_TRUE(spell.episodes[87].success);
+    EXPECT_EQ(valueOr(spell, "EpiDur"), "880");
+}
+
+TEST(APCProcessorUnprepared, GroupsEveryEpisodeToTheErrorHrg) {
+    APCProcessor processor;
+    SpellRecord spell;
+    spell.episodes.reserve(2);
+    spell.episodes.push_back(makeEpisode({{"Id", "1"}}, {{"Diagnosis", {"I219"}}}));
+    spell.episodes.push_back(makeEpisode({{"Id", "2"}}, {{"Diagnosis", {"I219"}}}));
+    EXPECT_TRUE(processor.process(spell));
+    for (const EpisodeRecord& episode : spell.episodes) {
+        EXPECT_EQ(valueOr(episode, "HRG"), "UZ01Z");
+        EXPECT_FALSE(episode.success);
+    }
+    EXPECT_EQ(valueOr(spell, "HRG"), "UZ01Z");
+    EXPECT_FALSE(spell.success);
+}
+
+TEST(APCProcessorPreparation, FailsWithoutPalliativeCareFallbackAndStillNeverGroups) {
+    TableTexts tables = apcTables();
+    const std::string row = "USPC3,SPC,SPC3,SPCGIVEN,USPC3A,,TRUE,\n";
+    tables.triggers.erase(tables.triggers.find(row), row.size());
+    auto database = loadTables(tables);
+    APCProcessor processor;
+    EXPECT_FALSE(processor.prepare(*database));
+    EXPECT_TRUE(processor.outputSpellFields().empty());
+
+    SpellRecord spell;
+    spell.episodes.reserve(1);
+    spell.episodes.push_back(makeEpisode({{"Id", "1"}}, {{"Diagnosis", {"I219"}}, {"Procedure", {"C001"}}}));
+    EXPECT_TRUE(processor.process(spell));
+    EXPECT_EQ(valueOr(spell.episodes[0], "HRG"), "UZ01Z");
+    EXPECT_FALSE(spell.success);
+}
+
+}  // namespace
+}  // namespace casemix::testing
