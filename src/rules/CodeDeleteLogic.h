@@ -23,7 +23,8 @@ public:
     bool prepare(const ReferenceDatabase& database);
     bool enabled() const { return enabled_; }
 
-    void deleteMatchedCodes(int32_t triggerPosition, const TriggerMatch& match, std::vector<std::string>& procedures) const;
+    void deleteMatchedCodes(int32_t triggerPosition, const TriggerMatch& match,
+                            std::vector<std::string>& procedures) const;
     void markByRuleSet(int32_t triggerPosition, const RuleSet* ruleSet, const std::vector<std::string>& procedures,
                        Marks& marks, bool wholeSequence) const;
     void blankMarkedCodes(std::vector<std::string>& procedures, const Marks& marks) const;

@@ -9,6 +9,7 @@
 
 #include "records/Records.h"
 #include "rules/CodeDeleteLogic.h"
+#include "rules/RuleMaker.h"
 #include "support/TableFixture.h"
 
 namespace casemix {
@@ -28,17 +29,7 @@ const CodeList kZ = {{"Z", 0}};
 const CodeList kZR = {{"Z", 0}, {"R", 0}};
 const CodeList kNest = {{"P", 1}, {"Z", 2}};
 
-Rule rule(RuleType type, const char* dataItem, const CodeList* list, int32_t from = 1, int32_t to = 24,
-          int16_t threshold = 0) {
-    Rule made;
-    made.type = type;
-    made.dataItem = dataItem;
-    made.list = list;
-    made.from = from;
-    made.to = to;
-    made.threshold = threshold;
-    return made;
-}
+using testing::makeRule;
 
 constexpr RuleType kIn = RuleType::DataItemInList;
 
@@ -61,28 +52,33 @@ TEST_F(CodeDeletion, EmptiesTheTriggerItsTailAndTheCodesTheRulesUsed) {
         {"trigger with its site and approach codes", {"P", "Z", "Y", "Q"}, 0, {}, {}, {"", "", "", "Q"}},
         {"the tail passes over empty codes", {"P", "", "Z", "Q"}, 0, {}, {}, {"", "", "", "Q"}},
         {"a trigger further on", {"A", "B", "P", "Z"}, 2, {}, {}, {"A", "B", "", ""}},
-        {"a listed code takes its tail and ends the rule", {"P", "R", "Z", "S"}, 0, {}, {rule(kIn, "Procedure", &kRS, 2, 4)},
+        {"a listed code takes its tail and ends the rule",
+         {"P", "R", "Z", "S"}, 0, {}, {makeRule(kIn, "Procedure", &kRS, 2, 4)},
          {"", "", "", "S"}},
-        {"a listed site code starts no tail", {"P", "Z", "R", "Y", "S"}, 0, {}, {rule(kIn, "Procedure", &kZR, 2, 5)},
+        {"a listed site code starts no tail",
+         {"P", "Z", "R", "Y", "S"}, 0, {}, {makeRule(kIn, "Procedure", &kZR, 2, 5)},
          {"", "", "", "", "S"}},
-        {"the tail of a listed code goes past to", {"P", "Q", "R", "Z", "Z2"}, 0, {}, {rule(kIn, "Procedure", &kR, 1, 3)},
+        {"the tail of a listed code goes past to",
+         {"P", "Q", "R", "Z", "Z2"}, 0, {}, {makeRule(kIn, "Procedure", &kR, 1, 3)},
          {"", "Q", "", "", ""}},
-        {"the gate's rules mark too", {"P", "Q", "R"}, 0, {rule(kIn, "Procedure", &kR)}, {}, {"", "Q", ""}},
-        {"rules on other data items add nothing", {"P", "R"}, 0, {rule(kIn, "Diagnosis", &kR)}, {}, {"", "R"}},
-        {"sum rules add nothing", {"P", "R"}, 0, {}, {rule(RuleType::SumListValues, "Procedure", &kR)}, {"", "R"}},
-        {"AllDataItemInList adds nothing", {"P", "R"}, 0, {}, {rule(RuleType::AllDataItemInList, "Procedure", &kR)},
+        {"the gate's rules mark too", {"P", "Q", "R"}, 0, {makeRule(kIn, "Procedure", &kR)}, {}, {"", "Q", ""}},
+        {"rules on other data items add nothing", {"P", "R"}, 0, {makeRule(kIn, "Diagnosis", &kR)}, {}, {"", "R"}},
+        {"sum rules add nothing", {"P", "R"}, 0, {}, {makeRule(RuleType::SumListValues, "Procedure", &kR)}, {"", "R"}},
+        {"AllDataItemInList adds nothing", {"P", "R"}, 0, {}, {makeRule(RuleType::AllDataItemInList, "Procedure", &kR)},
          {"", "R"}},
-        {"the next code goes whatever it is", {"P", "Q", "R"}, 0, {}, {rule(RuleType::NextDataItemInList, "Procedure", &kX)},
+        {"the next code goes whatever it is",
+         {"P", "Q", "R"}, 0, {}, {makeRule(RuleType::NextDataItemInList, "Procedure", &kX)},
          {"", "", "R"}},
-        {"no next code after the last position", {"Q", "P"}, 1, {}, {rule(RuleType::NextDataItemInList, "Procedure", &kX)},
+        {"no next code after the last position",
+         {"Q", "P"}, 1, {}, {makeRule(RuleType::NextDataItemInList, "Procedure", &kX)},
          {"Q", ""}},
-        {"a trigger outside the array marks no tail", {"R", "P", "Z"}, 9, {}, {rule(kIn, "Procedure", &kR)},
+        {"a trigger outside the array marks no tail", {"R", "P", "Z"}, 9, {}, {makeRule(kIn, "Procedure", &kR)},
          {"", "P", "Z"}},
         {"a negative trigger marks no tail", {"P", "Z"}, -1, {}, {}, {"P", "Z"}},
         {"the nest open at the end goes", {"Q", "P", "Z"}, 0, {},
-         {rule(RuleType::NestedDataItemInList, "Procedure", &kNest, 1, 24, 2)}, {"", "", ""}},
+         {makeRule(RuleType::NestedDataItemInList, "Procedure", &kNest, 1, 24, 2)}, {"", "", ""}},
         {"a nest closed before the end is lost", {"Q", "P", "Z", "X"}, 0, {},
-         {rule(RuleType::NestedDataItemInList, "Procedure", &kNest, 1, 24, 2)}, {"", "P", "Z", "X"}},
+         {makeRule(RuleType::NestedDataItemInList, "Procedure", &kNest, 1, 24, 2)}, {"", "P", "Z", "X"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +104,7 @@ std::string marked(const CodeDeleteLogic::Marks& marks) {
 }
 
 TEST_F(CodeDeletion, MarksByRuleTypeForAWholeSequenceOrOnlyListedCodes) {
-    const Rule nestOfTwo = rule(RuleType::NestedDataItemInList, "Procedure", &kNest, 1, 24, 2);
+    const Rule nestOfTwo = makeRule(RuleType::NestedDataItemInList, "Procedure", &kNest, 1, 24, 2);
     struct Case {
         const char* name;
         Rule rule;
@@ -117,29 +113,32 @@ TEST_F(CodeDeletion, MarksByRuleTypeForAWholeSequenceOrOnlyListedCodes) {
         bool wholeSequence;
         std::string marks;
     } cases[] = {
-        {"listed codes only, no tails", rule(kIn, "Procedure", &kRS, 2, 4), {"P", "R", "Z", "S"}, 0, false, "0101"},
-        {"listed code and its tail", rule(kIn, "Procedure", &kRS, 2, 4), {"P", "R", "Z", "S"}, 0, true, "0110"},
-        {"an empty code ends a tail", rule(kIn, "Procedure", &kR), {"R", "", "Z"}, 0, true, "100"},
-        {"a from below 1 starts at the first code", rule(kIn, "Procedure", &kR, -3, 1), {"R", "R"}, 0, false, "10"},
-        {"next code unlisted", rule(RuleType::NextDataItemInList, "Procedure", &kX), {"P", "Y"}, 0, false, "00"},
-        {"next code listed", rule(RuleType::NextDataItemInList, "Procedure", &kX), {"P", "X"}, 0, false, "01"},
-        {"next code, whole sequence", rule(RuleType::NextDataItemInList, "Procedure", &kX), {"P", "Y"}, 0, true, "01"},
-        {"following codes, listed only", rule(RuleType::RelDataItemInList, "Procedure", &kZ), {"P", "Y", "Z", "", "Z"},
+        {"listed codes only, no tails", makeRule(kIn, "Procedure", &kRS, 2, 4), {"P", "R", "Z", "S"}, 0, false, "0101"},
+        {"listed code and its tail", makeRule(kIn, "Procedure", &kRS, 2, 4), {"P", "R", "Z", "S"}, 0, true, "0110"},
+        {"an empty code ends a tail", makeRule(kIn, "Procedure", &kR), {"R", "", "Z"}, 0, true, "100"},
+        {"a from below 1 starts at the first code", makeRule(kIn, "Procedure", &kR, -3, 1), {"R", "R"}, 0, false, "10"},
+        {"next code unlisted", makeRule(RuleType::NextDataItemInList, "Procedure", &kX), {"P", "Y"}, 0, false, "00"},
+        {"next code listed", makeRule(RuleType::NextDataItemInList, "Procedure", &kX), {"P", "X"}, 0, false, "01"},
+        {"next code, whole sequence",
+         makeRule(RuleType::NextDataItemInList, "Procedure", &kX), {"P", "Y"}, 0, true, "01"},
+        {"following codes, listed only",
+         makeRule(RuleType::RelDataItemInList, "Procedure", &kZ), {"P", "Y", "Z", "", "Z"},
          0, false, "00100"},
-        {"following codes, whole sequence", rule(RuleType::RelDataItemInList, "Procedure", &kZ),
+        {"following codes, whole sequence", makeRule(RuleType::RelDataItemInList, "Procedure", &kZ),
          {"P", "Y", "Z", "Q", "Z"}, 0, true, "01100"},
-        {"following codes after a trigger below the start", rule(RuleType::RelDataItemInList, "Procedure", &kZ),
+        {"following codes after a trigger below the start", makeRule(RuleType::RelDataItemInList, "Procedure", &kZ),
          {"Z", "Q"}, -5, true, "10"},
         {"nest, codes of level 2 only", nestOfTwo, {"P", "Z", "Y"}, 0, false, "110"},
         {"nest, whole sequence", nestOfTwo, {"P", "Z", "Y"}, 0, true, "111"},
         {"an empty code ends a nest", nestOfTwo, {"P", "", "Z"}, 0, true, "000"},
-        {"nest, threshold 1 stops at its start", rule(RuleType::NestedDataItemInList, "Procedure", &kNest, 1, 24, 1),
+        {"nest, threshold 1 stops at its start",
+         makeRule(RuleType::NestedDataItemInList, "Procedure", &kNest, 1, 24, 1),
          {"P", "Z"}, 0, true, "10"},
         {"nest, threshold 0 stops after the first code",
-         rule(RuleType::NestedDataItemInList, "Procedure", &kNest, 1, 24, 0), {"Q", "P", "Z"}, 0, true, "000"},
-        {"nest walk starts at from", rule(RuleType::NestedDataItemInList, "Procedure", &kNest, 2, 24, 2),
+         makeRule(RuleType::NestedDataItemInList, "Procedure", &kNest, 1, 24, 0), {"Q", "P", "Z"}, 0, true, "000"},
+        {"nest walk starts at from", makeRule(RuleType::NestedDataItemInList, "Procedure", &kNest, 2, 24, 2),
          {"P", "Q", "P", "Z"}, 0, true, "0011"},
-        {"nest walk stops after to", rule(RuleType::NestedDataItemInList, "Procedure", &kNest, 1, 2, 2),
+        {"nest walk stops after to", makeRule(RuleType::NestedDataItemInList, "Procedure", &kNest, 1, 2, 2),
          {"P", "Z", "Z"}, 0, true, "110"},
     };
     for (const Case& c : cases) {
@@ -152,7 +151,7 @@ TEST_F(CodeDeletion, MarksByRuleTypeForAWholeSequenceOrOnlyListedCodes) {
 }
 
 TEST_F(CodeDeletion, ShortMarksGrowToTheArray) {
-    const RuleSet ruleSet{"rules", {rule(kIn, "Procedure", &kR)}};
+    const RuleSet ruleSet{"rules", {makeRule(kIn, "Procedure", &kR)}};
     CodeDeleteLogic::Marks marks;
     logic.markByRuleSet(0, &ruleSet, {"P", "R"}, marks, false);
     EXPECT_EQ(marked(marks), "01");
@@ -167,7 +166,7 @@ TEST(CodeDeletionDisabled, LeavesTheArrayUnchanged) {
     CodeDeleteLogic failedAgain;
     ASSERT_TRUE(failedAgain.prepare(*database));
     EXPECT_FALSE(failedAgain.prepare(*withoutSite));
-    const RuleSet ruleSet{"rules", {rule(kIn, "Procedure", &kR)}};
+    const RuleSet ruleSet{"rules", {makeRule(kIn, "Procedure", &kR)}};
     const TriggerGroup group{&ruleSet, {TriggerEntry{"HRG", "", &ruleSet, 0}}};
     for (const CodeDeleteLogic* logic : {&never, &failedAgain}) {
         TextList procedures = {"P", "R", "Y"};

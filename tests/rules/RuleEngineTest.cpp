@@ -9,6 +9,7 @@
 
 #include "records/Records.h"
 #include "rules/RuleEngine.h"
+#include "rules/RuleMaker.h"
 #include "support/TableFixture.h"
 
 namespace casemix {
@@ -16,25 +17,9 @@ namespace {
 
 const CodeList kListed = {{"P1", 0}, {"P2", 0}};
 
-Rule trueRule() { return Rule{}; }
-
-Rule procedureRule() {
-    Rule rule;
-    rule.type = RuleType::DataItemInList;
-    rule.dataItem = "Procedure";
-    rule.list = &kListed;
-    rule.from = 1;
-    rule.to = 24;
-    return rule;
-}
-
-Rule failingRule() {
-    Rule rule;
-    rule.type = RuleType::DataItemInList;
-    rule.dataItem = "Diagnosis";
-    rule.list = &kListed;
-    return rule;
-}
+Rule trueRule() { return testing::makeRule(RuleType::True, "Procedure", nullptr); }
+Rule procedureRule() { return testing::makeRule(RuleType::DataItemInList, "Procedure", &kListed); }
+Rule failingRule() { return testing::makeRule(RuleType::DataItemInList, "Diagnosis", &kListed); }
 
 // Named rule sets the tables below refer to: "pass" always passes, "fail"
 // never does on these records, "procedure" needs a listed procedure that

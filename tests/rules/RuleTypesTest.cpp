@@ -9,6 +9,7 @@
 
 #include "records/Records.h"
 #include "rules/ApproachOrSiteCodes.h"
+#include "rules/RuleMaker.h"
 #include "rules/RuleTests.h"
 
 namespace casemix {
@@ -47,17 +48,7 @@ struct RuleCase {
     bool passes;
 };
 
-Rule rule(RuleType type, const char* dataItem, const CodeList* list, int32_t from = 1, int32_t to = 1,
-          int16_t threshold = 0) {
-    Rule made;
-    made.type = type;
-    made.dataItem = dataItem;
-    made.list = list;
-    made.from = from;
-    made.to = to;
-    made.threshold = threshold;
-    return made;
-}
+using testing::makeRule;
 
 EpisodeRecord recordOf(const RecordItems& items) {
     EpisodeRecord record;
@@ -88,22 +79,23 @@ constexpr RuleType kNested = RuleType::NestedDataItemInList;
 
 TEST(DataItemInList, TestsTheSingleValueOrTheInRangeElements) {
     expectCases({
-        {"single value in the list", rule(kIn, "SEX", &kSex), {{{"SEX", "1"}}, {}}, false, true},
-        {"single value not in the list", rule(kIn, "SEX", &kSex), {{{"SEX", "2"}}, {}}, false, false},
-        {"empty single value listed", rule(kIn, "SEX", &kEmptyCode), {{{"SEX", ""}}, {}}, false, true},
-        {"missing single value, list holds the empty text", rule(kIn, "SEX", &kEmptyCode), {}, false, false},
-        {"single item held only as an array", rule(kIn, "SEX", &kSex), {{}, {{"SEX", {"1"}}}}, false, false},
-        {"uncatalogued item", rule(kIn, "Colour", &kSex), {{{"Colour", "1"}}, {{"Colour", {"1"}}}}, false, false},
-        {"from 1 to 1 sees only the first element", rule(kIn, "Diagnosis", &kB, 1, 1), {{}, {{"Diagnosis", {"A", "B"}}}},
+        {"single value in the list", makeRule(kIn, "SEX", &kSex), {{{"SEX", "1"}}, {}}, false, true},
+        {"single value not in the list", makeRule(kIn, "SEX", &kSex), {{{"SEX", "2"}}, {}}, false, false},
+        {"empty single value listed", makeRule(kIn, "SEX", &kEmptyCode), {{{"SEX", ""}}, {}}, false, true},
+        {"missing single value, list holds the empty text", makeRule(kIn, "SEX", &kEmptyCode), {}, false, false},
+        {"single item held only as an array", makeRule(kIn, "SEX", &kSex), {{}, {{"SEX", {"1"}}}}, false, false},
+        {"uncatalogued item", makeRule(kIn, "Colour", &kSex), {{{"Colour", "1"}}, {{"Colour", {"1"}}}}, false, false},
+        {"from 1 to 1 sees only the first element",
+         makeRule(kIn, "Diagnosis", &kB, 1, 1), {{}, {{"Diagnosis", {"A", "B"}}}},
          false, false},
-        {"first element listed", rule(kIn, "Diagnosis", &kA, 1, 1), {{}, {{"Diagnosis", {"A", "B"}}}}, false, true},
-        {"from below 1 starts at the first element", rule(kIn, "Diagnosis", &kA, -5, 1),
+        {"first element listed", makeRule(kIn, "Diagnosis", &kA, 1, 1), {{}, {{"Diagnosis", {"A", "B"}}}}, false, true},
+        {"from below 1 starts at the first element", makeRule(kIn, "Diagnosis", &kA, -5, 1),
          {{}, {{"Diagnosis", {"A"}}}}, false, true},
-        {"to past the end", rule(kIn, "Diagnosis", &kB, 2, 99), {{}, {{"Diagnosis", {"A", "B"}}}}, false, true},
-        {"to below from holds nothing", rule(kIn, "Diagnosis", &kA, 2, 1), {{}, {{"Diagnosis", {"A", "A"}}}}, false,
+        {"to past the end", makeRule(kIn, "Diagnosis", &kB, 2, 99), {{}, {{"Diagnosis", {"A", "B"}}}}, false, true},
+        {"to below from holds nothing", makeRule(kIn, "Diagnosis", &kA, 2, 1), {{}, {{"Diagnosis", {"A", "A"}}}}, false,
          false},
-        {"missing array", rule(kIn, "Diagnosis", &kA, 1, 9), {}, false, false},
-        {"no list finds nothing", rule(kIn, "SEX", nullptr), {{{"SEX", ""}}, {}}, false, false},
+        {"missing array", makeRule(kIn, "Diagnosis", &kA, 1, 9), {}, false, false},
+        {"no list finds nothing", makeRule(kIn, "SEX", nullptr), {{{"SEX", ""}}, {}}, false, false},
     });
 }
 
@@ -111,7 +103,7 @@ TEST(DataItemInList, DiscountsTheDominantProcedureOnlyAsTheFirstListedCode) {
     const auto procedures = [](TextList codes, const char* dominant) {
         return RecordItems{{{"DGVP", dominant}}, {{"Procedure", std::move(codes)}}};
     };
-    const Rule onProcedure = rule(kIn, "Procedure", &kProcedures, 1, 24);
+    const Rule onProcedure = makeRule(kIn, "Procedure", &kProcedures, 1, 24);
     expectCases({
         {"a further listed code counts", onProcedure, procedures({"P1", "P2"}, "P1"), true, true},
         {"the dominant procedure alone", onProcedure, procedures({"P1"}, "P1"), true, false},
@@ -121,49 +113,50 @@ TEST(DataItemInList, DiscountsTheDominantProcedureOnlyAsTheFirstListedCode) {
         {"unlisted codes before it change nothing", onProcedure, procedures({"X", "P1", "X"}, "P1"), true, false},
         {"without the flag the dominant procedure counts", onProcedure, procedures({"P1"}, "P1"), false, true},
         {"missing DGVP discounts nothing", onProcedure, RecordItems{{}, {{"Procedure", {"P1"}}}}, true, true},
-        {"other data items ignore the flag", rule(kIn, "Diagnosis", &kProcedures, 1, 24),
+        {"other data items ignore the flag", makeRule(kIn, "Diagnosis", &kProcedures, 1, 24),
          {{{"DGVP", "P1"}}, {{"Diagnosis", {"P1"}}}}, true, true},
-        {"names beginning with Procedure use it", rule(kIn, "ProcedureOld", &kProcedures, 1, 24),
+        {"names beginning with Procedure use it", makeRule(kIn, "ProcedureOld", &kProcedures, 1, 24),
          {{{"DGVP", "P1"}}, {{"ProcedureOld", {"P1"}}}}, true, false},
     });
 }
 
 TEST(AllDataItemInList, FallsBackToTheCodesBeforeCombination) {
     expectCases({
-        {"listed code only in the Old array", rule(kAll, "Procedure", &kProcedures, 1, 24),
+        {"listed code only in the Old array", makeRule(kAll, "Procedure", &kProcedures, 1, 24),
          {{}, {{"Procedure", {"X"}}, {"ProcedureOld", {"P1"}}}}, false, true},
-        {"DataItemInList does not look at it", rule(kIn, "Procedure", &kProcedures, 1, 24),
+        {"DataItemInList does not look at it", makeRule(kIn, "Procedure", &kProcedures, 1, 24),
          {{}, {{"Procedure", {"X"}}, {"ProcedureOld", {"P1"}}}}, false, false},
-        {"listed in the current array", rule(kAll, "Procedure", &kProcedures, 1, 24),
+        {"listed in the current array", makeRule(kAll, "Procedure", &kProcedures, 1, 24),
          {{}, {{"Procedure", {"P2"}}}}, false, true},
-        {"no Old array", rule(kAll, "Procedure", &kProcedures, 1, 24), {{}, {{"Procedure", {"X"}}}}, false, false},
-        {"current array missing", rule(kAll, "Procedure", &kProcedures, 1, 24), {{}, {{"ProcedureOld", {"P1"}}}},
+        {"no Old array", makeRule(kAll, "Procedure", &kProcedures, 1, 24), {{}, {{"Procedure", {"X"}}}}, false, false},
+        {"current array missing", makeRule(kAll, "Procedure", &kProcedures, 1, 24), {{}, {{"ProcedureOld", {"P1"}}}},
          false, false},
-        {"Old array tested in the same range", rule(kAll, "Procedure", &kProcedures, 1, 1),
+        {"Old array tested in the same range", makeRule(kAll, "Procedure", &kProcedures, 1, 1),
          {{}, {{"Procedure", {"X", "X"}}, {"ProcedureOld", {"X", "P1"}}}}, false, false},
-        {"the flag applies to the Old array too", rule(kAll, "Procedure", &kProcedures, 1, 24),
+        {"the flag applies to the Old array too", makeRule(kAll, "Procedure", &kProcedures, 1, 24),
          {{{"DGVP", "P1"}}, {{"Procedure", {"P1"}}, {"ProcedureOld", {"P1"}}}}, true, false},
-        {"a single item is tested as DataItemInList", rule(kAll, "SEX", &kSex), {{{"SEX", "1"}}, {}}, false, true},
+        {"a single item is tested as DataItemInList", makeRule(kAll, "SEX", &kSex), {{{"SEX", "1"}}, {}}, false, true},
     });
 }
 
 TEST(SumRules, AddListValuesOfEveryOrOfEachDistinctElement) {
     const RecordItems aab{{}, {{"Diagnosis", {"A", "A", "B"}}}};
     expectCases({
-        {"every occurrence counts", rule(kSum, "Diagnosis", &kValues, 1, 3, 7), aab, false, true},
-        {"distinct codes count once", rule(kDistinct, "Diagnosis", &kValues, 1, 3, 7), aab, false, false},
-        {"distinct sum reaches its threshold", rule(kDistinct, "Diagnosis", &kValues, 1, 3, 5), aab, false, true},
-        {"only the range is added", rule(kSum, "Diagnosis", &kValues, 2, 3, 6), aab, false, false},
-        {"a value of -1 reduces the sum", rule(kSum, "Diagnosis", &kNegative, 1, 2, 2),
+        {"every occurrence counts", makeRule(kSum, "Diagnosis", &kValues, 1, 3, 7), aab, false, true},
+        {"distinct codes count once", makeRule(kDistinct, "Diagnosis", &kValues, 1, 3, 7), aab, false, false},
+        {"distinct sum reaches its threshold", makeRule(kDistinct, "Diagnosis", &kValues, 1, 3, 5), aab, false, true},
+        {"only the range is added", makeRule(kSum, "Diagnosis", &kValues, 2, 3, 6), aab, false, false},
+        {"a value of -1 reduces the sum", makeRule(kSum, "Diagnosis", &kNegative, 1, 2, 2),
          {{}, {{"Diagnosis", {"A", "N"}}}}, false, false},
-        {"nothing listed, threshold 0", rule(kSum, "Diagnosis", &kValues, 1, 3, 0),
+        {"nothing listed, threshold 0", makeRule(kSum, "Diagnosis", &kValues, 1, 3, 0),
          {{}, {{"Diagnosis", {"Q"}}}}, false, true},
-        {"nothing listed, distinct, threshold 0", rule(kDistinct, "Diagnosis", &kValues, 1, 3, 0),
+        {"nothing listed, distinct, threshold 0", makeRule(kDistinct, "Diagnosis", &kValues, 1, 3, 0),
          {{}, {{"Diagnosis", {"Q"}}}}, false, true},
-        {"missing array fails even at threshold 0", rule(kSum, "Diagnosis", &kValues, 1, 3, 0), {}, false, false},
-        {"no catalogue check", rule(kSum, "Colour", &kValues, 1, 3, 5), {{}, {{"Colour", {"A", "B"}}}}, false, true},
-        {"no list sums 0", rule(kSum, "Diagnosis", nullptr, 1, 3, 1), aab, false, false},
-        {"no list, threshold 0", rule(kDistinct, "Diagnosis", nullptr, 1, 3, 0), aab, false, true},
+        {"missing array fails even at threshold 0", makeRule(kSum, "Diagnosis", &kValues, 1, 3, 0), {}, false, false},
+        {"no catalogue check",
+         makeRule(kSum, "Colour", &kValues, 1, 3, 5), {{}, {{"Colour", {"A", "B"}}}}, false, true},
+        {"no list sums 0", makeRule(kSum, "Diagnosis", nullptr, 1, 3, 1), aab, false, false},
+        {"no list, threshold 0", makeRule(kDistinct, "Diagnosis", nullptr, 1, 3, 0), aab, false, true},
     });
 }
 
@@ -174,21 +167,25 @@ RecordItems gate(const char* field, const char* position, TextList procedures) {
 
 TEST(NextDataItemInList, TestsTheCodeAfterTheTrigger) {
     expectCases({
-        {"code after the trigger listed", rule(kNext, "Procedure", &kY), gate("Procedure", "0", {"X", "Y"}), false,
+        {"code after the trigger listed", makeRule(kNext, "Procedure", &kY), gate("Procedure", "0", {"X", "Y"}), false,
          true},
-        {"the trigger itself is not tested", rule(kNext, "Procedure", &kX), gate("Procedure", "0", {"X", "Y"}), false,
+        {"the trigger itself is not tested",
+         makeRule(kNext, "Procedure", &kX), gate("Procedure", "0", {"X", "Y"}), false,
          false},
-        {"trigger at the last position", rule(kNext, "Procedure", &kY), gate("Procedure", "1", {"X", "Y"}), false,
+        {"trigger at the last position", makeRule(kNext, "Procedure", &kY), gate("Procedure", "1", {"X", "Y"}), false,
          false},
-        {"a negative position starts at the first element", rule(kNext, "Procedure", &kX),
+        {"a negative position starts at the first element", makeRule(kNext, "Procedure", &kX),
          gate("Procedure", "-7", {"X"}), false, true},
-        {"position read as its leading number", rule(kNext, "Procedure", &kY), gate("Procedure", " +0x", {"X", "Y"}),
+        {"position read as its leading number",
+         makeRule(kNext, "Procedure", &kY), gate("Procedure", " +0x", {"X", "Y"}),
          false, true},
-        {"position without a number reads 0", rule(kNext, "Procedure", &kY), gate("Procedure", "abc", {"X", "Y"}),
+        {"position without a number reads 0", makeRule(kNext, "Procedure", &kY), gate("Procedure", "abc", {"X", "Y"}),
          false, true},
-        {"another array triggered", rule(kNext, "Procedure", &kY), gate("Diagnosis", "0", {"X", "Y"}), false, false},
-        {"no gate field", rule(kNext, "Procedure", &kY), RecordItems{{}, {{"Procedure", {"X", "Y"}}}}, false, false},
-        {"not catalogued as an array", rule(kNext, "Colour", &kY),
+        {"another array triggered",
+         makeRule(kNext, "Procedure", &kY), gate("Diagnosis", "0", {"X", "Y"}), false, false},
+        {"no gate field",
+         makeRule(kNext, "Procedure", &kY), RecordItems{{}, {{"Procedure", {"X", "Y"}}}}, false, false},
+        {"not catalogued as an array", makeRule(kNext, "Colour", &kY),
          {{{"GateTriggerField", "Colour"}, {"GateTriggerPos", "0"}}, {{"Colour", {"X", "Y"}}}}, false, false},
     });
 }
@@ -196,41 +193,41 @@ TEST(NextDataItemInList, TestsTheCodeAfterTheTrigger) {
 TEST(RelDataItemInList, LooksOnlyAtTheApproachAndSiteCodesAfterTheTrigger) {
     const RecordItems run = gate("Procedure", "0", {"X", "Z1", "Z2", "Q", "Z3"});
     expectCases({
-        {"a listed site code in the run", rule(kRel, "Procedure", &kZ2), run, false, true},
-        {"a code after the run is never looked at", rule(kRel, "Procedure", &kZ3), run, false, false},
-        {"a listed code that is no approach or site code ends the run", rule(kRel, "Procedure", &kQ), run, false,
+        {"a listed site code in the run", makeRule(kRel, "Procedure", &kZ2), run, false, true},
+        {"a code after the run is never looked at", makeRule(kRel, "Procedure", &kZ3), run, false, false},
+        {"a listed code that is no approach or site code ends the run", makeRule(kRel, "Procedure", &kQ), run, false,
          false},
-        {"empty entries continue the run", rule(kRel, "Procedure", &kZ1), gate("Procedure", "0", {"X", "", "Z1"}),
+        {"empty entries continue the run", makeRule(kRel, "Procedure", &kZ1), gate("Procedure", "0", {"X", "", "Z1"}),
          false, true},
-        {"end of the array", rule(kRel, "Procedure", &kZ3), gate("Procedure", "0", {"X", "Z1"}), false, false},
-        {"no gate field", rule(kRel, "Procedure", &kZ1), RecordItems{{}, {{"Procedure", {"X", "Z1"}}}}, false,
+        {"end of the array", makeRule(kRel, "Procedure", &kZ3), gate("Procedure", "0", {"X", "Z1"}), false, false},
+        {"no gate field", makeRule(kRel, "Procedure", &kZ1), RecordItems{{}, {{"Procedure", {"X", "Z1"}}}}, false,
          false},
     });
 }
 
 TEST(NestedDataItemInList, PassesWhenOneNestHoldsThresholdLevels) {
     const auto codes = [](TextList procedures) { return RecordItems{{}, {{"Procedure", std::move(procedures)}}}; };
-    const Rule two = rule(kNested, "Procedure", &kNest, 1, 24, 2);
-    const Rule three = rule(kNested, "Procedure", &kNest3, 1, 24, 3);
+    const Rule two = makeRule(kNested, "Procedure", &kNest, 1, 24, 2);
+    const Rule three = makeRule(kNested, "Procedure", &kNest3, 1, 24, 3);
     expectCases({
         {"start and a listed site code", two, codes({"P", "S"}), false, true},
         {"a code that is no approach or site ends the nest", two, codes({"P", "Q", "S"}), false, false},
         {"unlisted site codes are passed over", two, codes({"P", "S2", "S"}), false, true},
         {"empty entries are passed over", two, codes({"P", "", "S"}), false, true},
-        {"a level above the threshold is passed over", rule(kNested, "Procedure", &kNest3, 1, 24, 2),
+        {"a level above the threshold is passed over", makeRule(kNested, "Procedure", &kNest3, 1, 24, 2),
          codes({"P", "T", "S"}), false, true},
         {"three levels in one nest", three, codes({"P", "S", "T"}), false, true},
         {"a repeated level ends the nest", three, codes({"P", "S", "S", "T"}), false, false},
         {"a new start begins a new nest", two, codes({"P", "P", "S"}), false, true},
         {"a level 2 code starts no nest", two, codes({"S", "S"}), false, false},
-        {"threshold 0 passes on the first element", rule(kNested, "Procedure", &kNest, 1, 24, 0), codes({"Q"}),
+        {"threshold 0 passes on the first element", makeRule(kNested, "Procedure", &kNest, 1, 24, 0), codes({"Q"}),
          false, true},
-        {"threshold 0 on an empty array", rule(kNested, "Procedure", &kNest, 1, 24, 0), codes({}), false, false},
-        {"an element past to fails", rule(kNested, "Procedure", &kNest, 1, 1, 2), codes({"P", "S"}), false, false},
-        {"elements before from are skipped", rule(kNested, "Procedure", &kNest, 2, 24, 2), codes({"P", "S"}), false,
+        {"threshold 0 on an empty array", makeRule(kNested, "Procedure", &kNest, 1, 24, 0), codes({}), false, false},
+        {"an element past to fails", makeRule(kNested, "Procedure", &kNest, 1, 1, 2), codes({"P", "S"}), false, false},
+        {"elements before from are skipped", makeRule(kNested, "Procedure", &kNest, 2, 24, 2), codes({"P", "S"}), false,
          false},
         {"missing array", two, RecordItems{}, false, false},
-        {"no list finds no start", rule(kNested, "Procedure", nullptr, 1, 24, 1), codes({"P", "S"}), false, false},
+        {"no list finds no start", makeRule(kNested, "Procedure", nullptr, 1, 24, 1), codes({"P", "S"}), false, false},
     });
 }
 
@@ -238,24 +235,24 @@ TEST(NestedDataItemInList, PassesOverTheFirstDominantProcedureOutsideANest) {
     const auto codes = [](const char* dataItem, TextList procedures) {
         return RecordItems{{{"DGVP", "P"}}, {{dataItem, std::move(procedures)}}};
     };
-    const Rule onProcedure = rule(kNested, "Procedure", &kNest, 1, 24, 2);
+    const Rule onProcedure = makeRule(kNested, "Procedure", &kNest, 1, 24, 2);
     expectCases({
         {"the dominant procedure starts no nest", onProcedure, codes("Procedure", {"P", "S"}), true, false},
         {"a later occurrence starts one", onProcedure, codes("Procedure", {"P", "S", "P", "S"}), true, true},
         {"without the flag", onProcedure, codes("Procedure", {"P", "S"}), false, true},
-        {"the flag applies to any data item", rule(kNested, "Diagnosis", &kNest, 1, 24, 2),
+        {"the flag applies to any data item", makeRule(kNested, "Diagnosis", &kNest, 1, 24, 2),
          codes("Diagnosis", {"P", "S"}), true, false},
-        {"no level count follows the passed-over code", rule(kNested, "Procedure", &kNest, 1, 24, 0),
+        {"no level count follows the passed-over code", makeRule(kNested, "Procedure", &kNest, 1, 24, 0),
          codes("Procedure", {"P"}), true, false},
     });
 }
 
 TEST(OtherRuleTypes, TrueAlwaysPassesAndTheDominantProcedureTypesFail) {
     expectCases({
-        {"True on an empty record", rule(RuleType::True, "Procedure", nullptr), {}, false, true},
-        {"DGVPInList", rule(RuleType::DGVPInList, "Procedure", &kProcedures, 1, 24),
+        {"True on an empty record", makeRule(RuleType::True, "Procedure", nullptr), {}, false, true},
+        {"DGVPInList", makeRule(RuleType::DGVPInList, "Procedure", &kProcedures, 1, 24),
          {{{"DGVP", "P1"}}, {{"Procedure", {"P1"}}}}, false, false},
-        {"NestedDGVPInList", rule(RuleType::NestedDGVPInList, "Procedure", &kProcedures, 1, 24),
+        {"NestedDGVPInList", makeRule(RuleType::NestedDGVPInList, "Procedure", &kProcedures, 1, 24),
          {{{"DGVP", "P1"}}, {{"Procedure", {"P1"}}}}, false, false},
     });
 }
