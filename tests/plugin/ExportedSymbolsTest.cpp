@@ -1,0 +1,55 @@
+// The published library shows exactly the entry points and IProcessor.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+namespace {
+
+std::set<std::string> definedDynamicSymbols(const std::string& library) {
+    std::set<std::string> names;
+    const std::string command = "nm -D --defined-only -C '" + library + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return names;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        // "<address> <type> <name>"; demangled names hold spaces.
+        const size_t first = text.find(' ');
+        const size_t second = first == std::string::npos ? first : text.find(' ', first + 1);
+        if (second != std::string::npos) names.insert(text.substr(second + 1));
+    }
+    pclose(pipe);
+    return names;
+}
+
+TEST(ExportedSymbols, AreTheEntryPointsAndIProcessor) {
+    const std::string library = std::string(CASEMIX_BINARY_DIR) + "/libcasemix.so";
+    const std::set<std::string> expected = {
+        "GetVersion",
+        "GetPlugin",
+        "Info",
+        "CS_PluginName",
+        "CS_ProtocolFormat",
+        "CS_Description",
+        "CS_VersionMjr",
+        "CS_VersionMnr",
+        "CS_GetSchema",
+        "CS_Prepare",
+        "CS_Process",
+        "CS_LastPrepareError",
+        "IProcessor::IProcessor()",
+        "IProcessor::IProcessor(IProcessor const&)",
+        "IProcessor::operator=(IProcessor const&)",
+        "IProcessor::~IProcessor()",
+        "vtable for IProcessor",
+        "typeinfo for IProcessor",
+        "typeinfo name for IProcessor",
+    };
+    EXPECT_EQ(definedDynamicSymbols(library), expected);
+}
+
+}  // namespace
