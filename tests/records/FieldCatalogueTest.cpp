@@ -1,0 +1,70 @@
+// The field registry and the properties the schema publishes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/FieldCatalogue.h"
+
+namespace casemix {
+namespace {
+
+TEST(FieldRegistry, GivesEachNameItsKind) {
+    struct Case {
+        const char* name;
+        FieldKind kind;
+    };
+    std::vector<Case> cases;
+    for (const char* name : {"UnbundledHRG", "Procedure", "ProcedureOld", "CCAC", "RenalBBV", "Treat", "Invest",
+                             "ACCDays", "Diagnosis", "DiagnosisCC", "EpiDurArray", "SSC", "SpellSSC", "BP"})
+        cases.push_back({name, ArrayField});
+    for (const char* name : {"HRG", "ALT_HRG", "GroupingMethodFlag", "DGVP", "Id", "Age", "AEPatGroup", "PROCODET",
+                             "CRITICALCAREDAYS", "SpellExcessBeddays", "SpellEpiDurValue", "Calc_CC_Days", "Flag"})
+        cases.push_back({name, SingleField});
+    // Intermediate items of the grouping steps never reach a response.
+    for (const char* name : {"TraumaHRG", "DiagHRG", "GateTriggerField", "Episodes", "hrg", "HRG ", ""})
+        cases.push_back({name, NotRegistered});
+    for (const Case& c : cases) EXPECT_EQ(fieldKind(c.name), c.kind) << '"' << c.name << '"';
+}
+
+std::string describe(const FieldProperties* properties) {
+    if (!properties) return "none";
+    std::string text;
+    for (const FieldProperty& property : *properties) text += property.name + "=" + property.value + ";";
+    return text;
+}
+
+TEST(FieldProperties, AreTheModesOwnListElseTheCommonOne) {
+    struct Case {
+        const char* mode;
+        const char* name;
+        const char* properties;
+    };
+    const Case cases[] = {
+        {"EM", "Age", "required=true;"},
+        {"NRD", "Age", "required=true;"},
+        {"APC", "Age", "required=true;persistOnCopy=true;default=25;"},
+        {"PCC", "Diagnosis", "uppercase=true;"},
+        {"APC", "Diagnosis", "required=true;requiredLimit=1;uppercase=true;persistOnCopy=true;persistOnCopyLimit=1;"},
+        {"NAC", "Diagnosis", "uppercase=true;persistOnCopy=true;persistOnCopyLimit=1;"},
+        {"APC", "Id", "required=true;persistOnCopy=true;"},
+        {"ACC", "Id", "persistOnCopy=true;"},
+        {"APC", "PROCODET", "required=true;default=XXX;persistOnCopy=true;"},
+        {"PCC", "PROCODET", "default=XXX;persistOnCopy=true;"},
+        {"NCC", "CCDate", "required=true;default=20200401;incrementOnCopy=1;date=true;"},
+        {"APC", "DISDATE", "required=true;default=20200410;persistOnCopy=true;date=true;"},
+        {"ACC", "CCL3D", "default=1;"},
+        {"NRD", "HIV", "default=UNK;"},
+        {"NCC", "PerWt", "required=true;default=3.000;persistOnCopy=true;"},
+        {"ACC", "AEPatGroup", "none"},
+        {"APC", "HRG", "none"},
+        {"XYZ", "Age", "required=true;persistOnCopy=true;default=25;"},
+        {"em", "Age", "required=true;persistOnCopy=true;default=25;"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(fieldProperties(c.mode, c.name)), c.properties) << c.mode << " " << c.name;
+}
+
+}  // namespace
+}  // namespace casemix
