@@ -35,17 +35,30 @@ void CsvTokenizer::refill() {
     if (count_ < kChunkSize) sourceEnded_ = true;
 }
 
+// Field texts are reused from record to record, so rows of one width
+// allocate nothing once their fields have grown to size.
+std::string& CsvTokenizer::startField(size_t& used) {
+    if (used < fields_.size()) {
+        fields_[used].clear();
+    } else {
+        fields_.emplace_back();
+    }
+    return fields_[used++];
+}
+
 size_t CsvTokenizer::readRecord() {
-    fields_.clear();
-    if (finished_) return 0;
-    fields_.emplace_back();
+    if (finished_) {
+        fields_.clear();
+        return 0;
+    }
+    size_t used = 0;
+    std::string* field = &startField(used);
     bool inQuotes = false;
     const char quote = dialect_.quote;
     const char delimiter = dialect_.delimiter;
     for (;;) {
         if (position_ >= count_) refill();
         const char* data = chunk_.get();
-        std::string* field = &fields_.back();
         int32_t i = position_;
         int32_t runStart = i;  // plain bytes are appended a run at a time
         while (i < count_) {
@@ -56,12 +69,13 @@ size_t CsvTokenizer::readRecord() {
                 runStart = ++i;
             } else if (!inQuotes && b == delimiter) {
                 field->append(data + runStart, i - runStart);
-                field = &fields_.emplace_back();
+                field = &startField(used);
                 runStart = ++i;
             } else if (!inQuotes && b == '\n') {
                 field->append(data + runStart, i - runStart);
                 position_ = i + 1;
-                return fields_.size();
+                fields_.resize(used);
+                return used;
             } else {
                 ++i;
             }
@@ -72,12 +86,13 @@ size_t CsvTokenizer::readRecord() {
     }
     // The data has ended; a last line without a line feed still counts when
     // its last field holds something.
+    fields_.resize(used);
     if (fields_.back().empty()) {
         fields_.clear();
         finished_ = true;
         return 0;
     }
-    return fields_.size();
+    return used;
 }
 
 }  // namespace casemix

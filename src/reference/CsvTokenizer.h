@@ -32,6 +32,7 @@ protected:
 
 private:
     void refill();
+    std::string& startField(size_t& used);
 
     std::unique_ptr<char[]> chunk_;
     int32_t position_ = 0;

@@ -32,6 +32,20 @@ bool matchRuleType(std::string_view name, RuleType& type) {
     return false;
 }
 
+// Most columns are short digit runs, whose value needs no range check;
+// longer ones go through the checked conversion.
+bool readWholeNumber(std::string_view text, int32_t& value) {
+    const size_t sign = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+    if (text.size() <= sign || text.size() - sign > 9) return parseWholeNumber(text, value);
+    int32_t magnitude = 0;
+    for (size_t i = sign; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        magnitude = magnitude * 10 + (text[i] - '0');
+    }
+    value = (sign && text[0] == '-') ? -magnitude : magnitude;
+    return true;
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 constexpr CsvDialect kStandard{false, ',', '"'};
@@ -122,6 +136,8 @@ bool ReferenceLoader::loadAll() {
     lastList_ = nullptr;
     lastValidationList_ = nullptr;
     lastTriggerCodes_ = nullptr;
+    lastGroups_ = nullptr;
+    lastGate_ = nullptr;
     return completed && allLoaded;
 }
 
@@ -142,7 +158,7 @@ ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f) {
         lastList_ = &entry->second;
     }
     int32_t value = 0;
-    if (!parseWholeNumber(f[2], value)) value = -1;
+    if (!readWholeNumber(f[2], value)) value = -1;
     (*lastList_)[f[1]] = value;
     return RowResult::stored;
 }
@@ -157,9 +173,9 @@ ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row
     // column that is no whole number resets all three.
     int32_t from = 1, to = 1, threshold = 0;
     bool whole = true;
-    if (!f[3].empty()) whole = parseWholeNumber(f[3], from) && whole;
-    if (!f[4].empty()) whole = parseWholeNumber(f[4], to) && whole;
-    if (!f[5].empty()) whole = parseWholeNumber(f[5], threshold) && whole;
+    if (!f[3].empty()) whole = readWholeNumber(f[3], from) && whole;
+    if (!f[4].empty()) whole = readWholeNumber(f[4], to) && whole;
+    if (!f[5].empty()) whole = readWholeNumber(f[5], threshold) && whole;
     if (whole) {
         rule.from = from;
         rule.to = to;
@@ -185,8 +201,11 @@ ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row
 ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t row) {
     if (f[4].empty()) return RowResult::skipped;
     const auto ruleSet = db_.ruleSets_.find(f[3]);
-    const auto gate = db_.ruleSets_.find(f[6]);
-    if (ruleSet == db_.ruleSets_.end() || gate == db_.ruleSets_.end()) {
+    if (!lastGate_ || lastGate_->name != f[6]) {
+        const auto gate = db_.ruleSets_.find(f[6]);
+        lastGate_ = gate == db_.ruleSets_.end() ? nullptr : &gate->second;
+    }
+    if (ruleSet == db_.ruleSets_.end() || !lastGate_) {
         rowFailure_ = kTriggerRuleMissing;
         return RowResult::stopped;
     }
@@ -198,14 +217,20 @@ ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t 
         lastTriggerCodes_ = &db_.triggers_[component][codeKind];
         lastComponent_ = component;
         lastCodeKind_ = codeKind;
+        lastGroups_ = nullptr;
     }
-    TriggerGroupList& groups = (*lastTriggerCodes_)[f[2]];
+    if (!lastGroups_ || *lastTriggerCode_ != f[2]) {
+        auto code = lastTriggerCodes_->try_emplace(f[2]).first;
+        lastTriggerCode_ = &code->first;
+        lastGroups_ = &code->second;
+    }
+    TriggerGroupList& groups = *lastGroups_;
     TriggerEntry entry{f[4], f[7], &ruleSet->second, row};
     // Only the last group grows: a gate seen earlier but not just before starts a new group.
-    if (!groups.empty() && groups.back().gate == &gate->second) {
+    if (!groups.empty() && groups.back().gate == lastGate_) {
         groups.back().entries.push_back(std::move(entry));
     } else {
-        groups.push_back(TriggerGroup{&gate->second, {}});
+        groups.push_back(TriggerGroup{lastGate_, {}});
         groups.back().entries.push_back(std::move(entry));
     }
     return RowResult::stored;
@@ -235,7 +260,7 @@ ReferenceLoader::RowResult ReferenceLoader::trimpointRow(const Fields& f, int32_
     int32_t values[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
         const std::string& column = f[3 + i];
-        if (!column.empty() && !parseWholeNumber(column, values[i])) {
+        if (!column.empty() && !readWholeNumber(column, values[i])) {
             rowFailure_ = kTrimpointNotWhole;
             return RowResult::failed;
         }

@@ -46,6 +46,9 @@ private:
     std::string lastComponent_;
     std::string lastCodeKind_;
     TriggerCodeMap* lastTriggerCodes_ = nullptr;
+    const std::string* lastTriggerCode_ = nullptr;
+    TriggerGroupList* lastGroups_ = nullptr;
+    const RuleSet* lastGate_ = nullptr;
 };
 
 }  // namespace casemix
