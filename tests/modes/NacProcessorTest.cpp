@@ -111,6 +111,8 @@ TEST_F(NacProcessorTest, ChoosesTheAttendanceHrg) {
         {"default rule set", {{"SEX", "2"}}, {"X621"}, "WF99A", "G", {}, {"X621"}, {}},
         {"unbundled code is no longer seen by the procedure component", {}, {"C01"}, "WF01B", "O", {"SB01Z"}, {""}, {}},
         {"first unbundling group only", {}, {"C01", "P01"}, "FZ01A", "P", {"SB01Z"}, {"", "P01"}, {}},
+        {"an unbundled code takes its approach code with it", {}, {"C01", "Y751", "P01"}, "FZ01A", "P", {"SB01Z"},
+         {"", "", "P01"}, {}},
         {"rehabilitation without a day count", {}, {"R01"}, "WF01B", "O", {"VC40Z*1"}, {""}, {}},
         {"rehabilitation of no days", {{"REHABILITATIONDAYS", "0"}}, {"R01"}, "WF01B", "O", {"VC40Z*1"}, {""}, {}},
         {"rehabilitation days", {{"REHABILITATIONDAYS", "4"}}, {"R01"}, "WF01B", "O", {"VC40Z*4"}, {""}, {}},
