@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "plugin/Processor.h"
 #include "reference/PassPhraseSetting.h"
 #include "reference/ReferenceDatabase.h"
+#include "reference/SyntheticTables.h"
 #include "reference/TableCipher.h"
 
 namespace casemix::cli {
@@ -82,6 +84,9 @@ int runTablesCheck(const std::string& folder) {
     const PrepareOutcome& outcome = processor.lastPrepareOutcome();
 
     std::printf("tables in %s:\n", path.c_str());
+    // Wrongly deciphered bytes end each table at once, though now and then
+    // they happen to form one row of the right width first.
+    constexpr int32_t kGarbageRows = 1;
     bool anyRows = false;
     bool anyAttempted = false;
     for (const TableLoadReport& report : outcome.tables) {
@@ -90,7 +95,7 @@ int runTablesCheck(const std::string& folder) {
             continue;
         }
         anyAttempted = true;
-        anyRows = anyRows || report.rowsLoaded > 0;
+        anyRows = anyRows || report.rowsLoaded > kGarbageRows;
         printTableReport(report);
     }
     if (anyAttempted && !anyRows) std::printf("all tables empty: is the pass phrase right?\n");
@@ -108,9 +113,29 @@ int runTablesCheck(const std::string& folder) {
     return kFailure;
 }
 
-int runTablesSynth(int32_t, uint64_t, const std::string&) {
-    std::fprintf(stderr, "casemix: synthetic tables are not available in this build\n");
-    return kFailure;
+int runTablesSynth(int32_t scale, uint32_t seed, bool plain, const std::string& outputFolder) {
+    std::optional<std::string> passPhrase;
+    if (!plain) {
+        passPhrase = passPhraseOrComplain();
+        if (!passPhrase) return kFailure;
+    }
+    if (!makeFolder(outputFolder)) return kFailure;
+    const std::string to = tablesFolder(outputFolder);
+    const PlainTextTables tables = synthesizeTables(SyntheticTableOptions{static_cast<double>(scale), seed});
+    int status = kSuccess;
+    for (const auto& [cipherName, text] : tables.files) {
+        const std::string target = to + (plain ? plainName(cipherName) : cipherName);
+        std::string cipherText;
+        const bool converted = plain || encipherTableText(text, *passPhrase, cipherText);
+        std::ofstream file(target, std::ios::binary | std::ios::trunc);
+        const std::string& content = plain ? text : cipherText;
+        file.write(content.data(), static_cast<std::streamsize>(content.size()));
+        file.close();
+        if (converted && file) continue;
+        std::fprintf(stderr, "casemix: cannot write %s\n", target.c_str());
+        status = kFailure;
+    }
+    return status;
 }
 
 }  // namespace casemix::cli

@@ -41,8 +41,10 @@ int main(int argc, char** argv) {
     CLI::App* check = tables->add_subcommand("check", "load a folder of enciphered tables and report each table and mode");
     check->add_option("DIR", fromFolder, "folder of the .csv.enc files")->required();
     int32_t scale = 1;
-    uint64_t seed = 1;
-    CLI::App* synth = tables->add_subcommand("synth", "write a synthetic table set of realistic size (plain CSV)");
+    uint32_t seed = 1;
+    bool plain = false;
+    CLI::App* synth = tables->add_subcommand("synth", "write a synthetic table set of realistic size, enciphered");
+    synth->add_flag("--plain", plain, "write plain CSV files instead");
     synth->add_option("--scale", scale, "size factor; 1 is about the size of a delivered set")->required()->check(CLI::Range(1, 64));
     synth->add_option("--seed", seed, "seed of the generator; the same seed gives the same tables")->capture_default_str();
     synth->add_option("OUT_DIR", toFolder, "folder for the tables")->required();
@@ -61,6 +63,6 @@ int main(int argc, char** argv) {
     if (*encipher) return runTablesEncipher(fromFolder, toFolder);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
     if (*check) return runTablesCheck(fromFolder);
-    if (*synth) return runTablesSynth(scale, seed, toFolder);
+    if (*synth) return runTablesSynth(scale, seed, plain, toFolder);
     return kUsage;
 }

@@ -30,15 +30,18 @@ inline void writeWholeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// arguments is a shell word list, e.g. "group --tables 'a b'".
-inline CommandResult runCasemix(const std::string& arguments, const std::string& input = "") {
+// arguments is a shell word list, e.g. "group --tables 'a b'"; environment
+// is put before the command, e.g. "env -u NAME" or "NAME=value".
+inline CommandResult runCasemix(const std::string& arguments, const std::string& input = "",
+                                const std::string& environment = "",
+                                const std::string& executable = CASEMIX_EXECUTABLE) {
     const std::string folder = ::testing::TempDir();
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::string stem = folder + "casemix_cli_" + name;
     for (char& c : stem)
         if (c == '/' && &c > stem.data() + folder.size()) c = '_';
     writeWholeFile(stem + ".in", input);
-    const std::string command = std::string("'") + CASEMIX_EXECUTABLE + "' " + arguments + " < '" + stem + ".in' > '" +
+    const std::string command = environment + " '" + executable + "' " + arguments + " < '" + stem + ".in' > '" +
                                 stem + ".out' 2> '" + stem + ".err'";
     const int raw = std::system(command.c_str());
     CommandResult result;
