@@ -16,7 +16,11 @@
  * its boolean (and the reason by CS_LastPrepareError); CS_Process and
  * CS_GetSchema always produce a document (see their contracts below).
  *
- * Threads: CS_Prepare must not overlap any other call of the library.
+ * Threads: after a successful CS_Prepare, CS_Process, CS_GetSchema and the
+ * processor's Process and GetSchema may be called from several threads at
+ * once: they only read the prepared tables and modes, and every request
+ * keeps its data to itself. CS_Prepare must not overlap any other call of
+ * the library.
  */
 #ifndef CASEMIX_PLUGIN_H
 #define CASEMIX_PLUGIN_H
