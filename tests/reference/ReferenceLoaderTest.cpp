@@ -23,7 +23,8 @@ TEST(ListsTable, ValueIsAWholeNumberOrMinusOne) {
         int32_t stored;
     };
     const std::vector<Case> cases = {{"", -1},   {"abc", -1}, {"+7", 7},        {" 7", -1},
-                                     {"-3", -3}, {"2.5", -1}, {"2147483648", -1}, {"-2147483648", INT32_MIN}};
+                                     {"-3", -3}, {"2.5", -1}, {"2147483648", -1}, {"-2147483648", INT32_MIN},
+                                     {"+", -1}, {"-", -1},  {"999999999", 999999999}, {"-0999999999", -999999999}};
     TableTexts texts;
     for (size_t i = 0; i < cases.size(); ++i) texts.lists += "X,A" + std::to_string(i) + "," + cases[i].column + "\n";
     auto db = loadTables(texts);
