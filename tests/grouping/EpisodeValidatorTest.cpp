@@ -21,7 +21,7 @@ std::unique_ptr<ReferenceDatabase> validationLists() {
     return testing::loadTables(texts);
 }
 
-struct FieldRuleSpec {
+struct FieldRuleRow {
     std::string listName;
     bool blankAllowed;
     std::string substitute;
@@ -72,7 +72,7 @@ void expectItems(const EpisodeRecord& record, const RecordItems& expected) {
 
 struct ValidatorCase {
     const char* name;
-    FieldRuleSpec rule;
+    FieldRuleRow rule;
     RecordItems before;
     bool clean;
     std::vector<ErrorEntry> errors;

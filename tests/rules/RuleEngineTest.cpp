@@ -66,16 +66,16 @@ TEST(RuleEngineEvaluation, RuleSetPassesWhenEveryRulePasses) {
     }
 }
 
-struct GroupSpec {
+struct GroupShape {
     std::string gate;
     std::vector<std::string> entries;
 };
 
-TriggerGroupList groupsOf(const std::vector<GroupSpec>& specs) {
+TriggerGroupList groupsOf(const std::vector<GroupShape>& shapes) {
     TriggerGroupList groups;
-    for (const GroupSpec& spec : specs) {
-        TriggerGroup group{named(spec.gate), {}};
-        for (const std::string& entry : spec.entries)
+    for (const GroupShape& shape : shapes) {
+        TriggerGroup group{named(shape.gate), {}};
+        for (const std::string& entry : shape.entries)
             group.entries.push_back(TriggerEntry{"HRG-" + entry, "", named(entry), 0});
         groups.push_back(std::move(group));
     }
@@ -102,7 +102,7 @@ private:
 TEST(RuleEngineMatching, FirstPassingEntryUnderAPassingGateInFileOrder) {
     struct Case {
         const char* name;
-        std::vector<GroupSpec> groups;
+        std::vector<GroupShape> groups;
         bool excludeDominantProcedure;
         int group;  // -1: no match
         int entry;
