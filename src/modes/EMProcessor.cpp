@@ -35,9 +35,7 @@ bool EMProcessor::prepare(const ReferenceDatabase& database) {
     return true;
 }
 
-bool EMProcessor::checkAttendance(EpisodeRecord& attendance) const {
-    TextList& investigations = attendance.arrayRef("Invest");
-    TextList& treatments = attendance.arrayRef("Treat");
+bool EMProcessor::checkAttendance(EpisodeRecord& attendance, TextList& investigations, TextList& treatments) const {
     if (investigations.empty() && treatments.empty()) {
         attendance.addError(indexedError("Invest", "", 0, IsBlank, EpisodeSection));
         attendance.addError(indexedError("Treat", "", 0, IsBlank, EpisodeSection));
@@ -50,10 +48,8 @@ bool EMProcessor::checkAttendance(EpisodeRecord& attendance) const {
     return validator_->validate(attendance);
 }
 
-void EMProcessor::groupByPairs(EpisodeRecord& attendance) const {
-    std::string& hrg = attendance.valueRef("HRG");
-    const TextList& investigations = *attendance.findArray("Invest");
-    const TextList& treatments = *attendance.findArray("Treat");
+void EMProcessor::groupByPairs(EpisodeRecord& attendance, const TextList& investigations,
+                               const TextList& treatments, std::string& hrg) const {
     std::string key;
     for (const std::string& investigation : investigations) {
         key.assign("I ").append(investigation).append("+T ");
@@ -82,13 +78,16 @@ bool EMProcessor::process(SpellRecord& spell) const {
     }
     bool allGrouped = true;
     for (EpisodeRecord& attendance : spell.episodes) {
-        const bool ok = checkAttendance(attendance);
+        // References into a record stay valid while items are added to it.
+        TextList& investigations = attendance.arrayRef("Invest");
+        TextList& treatments = attendance.arrayRef("Treat");
+        const bool ok = checkAttendance(attendance, investigations, treatments);
+        std::string& hrg = attendance.valueRef("HRG");
         if (ok && combinations_ != nullptr) {
-            groupByPairs(attendance);
+            groupByPairs(attendance, investigations, treatments, hrg);
             patientGroup_.apply(attendance);
         }
         // An unchecked attendance fails even when it brought an HRG of its own.
-        std::string& hrg = attendance.valueRef("HRG");
         if (!ok || hrg.empty() || !attendance.errors.empty()) {
             hrg = "UZ01Z";
             allGrouped = false;

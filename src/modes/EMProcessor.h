@@ -21,8 +21,9 @@ public:
     bool process(SpellRecord& spell) const override;
 
 private:
-    bool checkAttendance(EpisodeRecord& attendance) const;
-    void groupByPairs(EpisodeRecord& attendance) const;
+    bool checkAttendance(EpisodeRecord& attendance, TextList& investigations, TextList& treatments) const;
+    void groupByPairs(EpisodeRecord& attendance, const TextList& investigations, const TextList& treatments,
+                      std::string& hrg) const;
 
     const TriggerCodeMap* combinations_ = nullptr;
     std::unique_ptr<EpisodeValidator> validator_;

@@ -3,8 +3,6 @@
 namespace casemix {
 namespace {
 
-constexpr const char* kVirusMarkers[] = {"HBV", "HCV", "HIV"};
-
 void upperCaseLetters(std::string& text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -40,9 +38,20 @@ bool RenalProcessor::prepare(const ReferenceDatabase& database) {
 
 bool RenalProcessor::checkRecord(EpisodeRecord& record) const {
     record.valueRef("RenalAccess");
-    for (const char* marker : kVirusMarkers) upperCaseLetters(record.valueRef(marker));
-    if (validator_ == nullptr) return false;
-    return validator_->validate(record);
+    std::string& hbv = record.valueRef("HBV");
+    std::string& hcv = record.valueRef("HCV");
+    std::string& hiv = record.valueRef("HIV");
+    for (std::string* marker : {&hbv, &hcv, &hiv}) upperCaseLetters(*marker);
+    const bool valid = validator_ != nullptr && validator_->validate(record);
+
+    // References into a record stay valid while items are added to it, so
+    // they read what a fresh read would.
+    TextList& markers = record.arrayRef("RenalBBV");
+    markers.reserve(markers.size() + 3);
+    markers.push_back(hcv);
+    markers.push_back(hbv);
+    markers.push_back(hiv);
+    return valid;
 }
 
 void RenalProcessor::groupByModality(EpisodeRecord& record) const {
@@ -74,8 +83,6 @@ bool RenalProcessor::process(SpellRecord& spell) const {
     bool allGrouped = true;
     for (EpisodeRecord& record : spell.episodes) {
         record.success = checkRecord(record);
-        TextList& markers = record.arrayRef("RenalBBV");
-        for (const char* marker : {"HCV", "HBV", "HIV"}) markers.push_back(record.valueRef(marker));
         groupByModality(record);
         if (!record.success) {
             record.setValue("HRG", "UZ01Z");

@@ -19,6 +19,7 @@ public:
     bool process(SpellRecord& spell) const override;
 
 private:
+    // Normalises and validates the record, then gathers its virus markers.
     bool checkRecord(EpisodeRecord& record) const;
     void groupByModality(EpisodeRecord& record) const;
 

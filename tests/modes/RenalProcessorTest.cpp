@@ -159,7 +159,9 @@ TEST(RenalPreparationTest, AnUnpreparedModeAnswersWithItsOwnEntryAndFails) {
         if (c.table != nullptr) texts.*c.table = c.text;
         auto database = testing::loadTables(texts);
         RenalProcessor processor;
-        if (c.prepareFirst) EXPECT_FALSE(processor.prepare(*database));
+        if (c.prepareFirst) {
+            EXPECT_FALSE(processor.prepare(*database));
+        }
         EXPECT_TRUE(processor.inputEpisodeFields().empty());
 
         SpellRecord spell;
