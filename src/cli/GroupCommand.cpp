@@ -1,41 +1,117 @@
 #include "cli/GroupCommand.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <thread>
 
+#include "cli/BatchGrouper.h"
+#include "cli/CsvExtractSource.h"
+#include "cli/CsvResultFormatter.h"
 #include "cli/ExitCode.h"
+#include "cli/JsonLinesSource.h"
 #include "cli/PreparedPlugin.h"
-#include "cli/ResponseBuffer.h"
+#include "cli/ProgressLine.h"
 
 namespace casemix::cli {
 
+namespace {
+
+bool usageIsSound(const GroupOptions& options) {
+    const auto complain = [](const char* text) {
+        std::fprintf(stderr, "casemix group: %s\nRun with --help for more information.\n", text);
+        return false;
+    };
+    const bool csvIn = options.inputFormat == "csv";
+    const bool csvOut = options.outputFormat == "csv";
+    if (csvIn && options.spellKey.empty()) return complain("--input-format csv needs --spell-key COLUMN");
+    if ((csvIn || csvOut) && options.mode.empty()) return complain("CSV input or output needs --mode MODE");
+    return true;
+}
+
+class InputFile {
+public:
+    explicit InputFile(const std::string& name)
+        : file_(name == "-" ? stdin : std::fopen(name.c_str(), "rb")), owned_(name != "-") {}
+    ~InputFile() {
+        if (owned_ && file_ != nullptr) std::fclose(file_);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    FILE* get() const { return file_; }
+
+private:
+    FILE* file_;
+    bool owned_;
+};
+
+bool writeSummaryFile(const std::string& name, const GroupingSummary& summary) {
+    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    const std::string text = summary.json();
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (file) return true;
+    std::fprintf(stderr, "casemix: cannot write the summary to %s\n", name.c_str());
+    return false;
+}
+
+}  // namespace
+
 int runGroup(const GroupOptions& options) {
-    const bool fromStdin = options.input == "-";
-    FILE* input = fromStdin ? stdin : std::fopen(options.input.c_str(), "rb");
-    if (input == nullptr) {
+    if (!usageIsSound(options)) return kUsage;
+    const InputFile input(options.input);
+    if (input.get() == nullptr) {
         std::fprintf(stderr, "casemix: cannot open %s: %s\n", options.input.c_str(), std::strerror(errno));
         return kUsage;
     }
     PluginLibrary plugin;
-    const bool ready = openPlugin(plugin, options.pluginPath) && preparePlugin(plugin, tablesFolder(options.tables));
-    if (!ready) {
-        if (!fromStdin) std::fclose(input);
+    if (!openPlugin(plugin, options.pluginPath)) return kFailure;
+    if (!preparePlugin(plugin, tablesFolder(options.tables))) return kFailure;
+
+    std::unique_ptr<RequestSource> source;
+    if (options.inputFormat == "csv") {
+        auto extract = std::make_unique<CsvExtractSource>(
+            input.get(), CsvLayout{options.mode, options.spellKey, options.spellId, options.episodeId}, stderr);
+        if (!extract->start()) {
+            std::fprintf(stderr, "casemix: %s\n", extract->failureReason().c_str());
+            return kUsage;
+        }
+        source = std::move(extract);
+    } else {
+        source = std::make_unique<JsonLinesSource>(input.get());
+    }
+
+    std::unique_ptr<ResponseFormatter> formatter;
+    if (options.outputFormat == "csv") {
+        ModeOutputs outputs;
+        if (!ModeOutputs::fromSchema(plugin, options.mode, outputs)) {
+            std::fprintf(stderr, "casemix: the plug-in has no mode %s\n", options.mode.c_str());
+            return kUsage;
+        }
+        const std::string keyColumn = options.inputFormat == "csv" ? options.spellKey : "Line";
+        formatter = std::make_unique<CsvResultFormatter>(keyColumn, std::move(outputs));
+    } else {
+        formatter = std::make_unique<JsonLinesFormatter>();
+    }
+
+    BatchSettings settings;
+    settings.jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    std::atomic<int64_t> recordsDone{0};
+    GroupingSummary summary;
+    ProgressLine progress(recordsDone, stderr, !options.quiet);
+    const bool written = BatchGrouper(plugin, *formatter, settings).run(*source, stdout, summary, recordsDone);
+    progress.stop();
+
+    if (!options.quiet) summary.writeText(stderr);
+    const bool summarized = options.summaryFile.empty() || writeSummaryFile(options.summaryFile, summary);
+    if (!written) {
+        std::fprintf(stderr, "casemix: writing the results failed: %s\n", std::strerror(errno));
         return kFailure;
     }
-    ResponseBuffer buffer;
-    char* line = nullptr;
-    size_t capacity = 0;
-    ssize_t length;
-    while ((length = getline(&line, &capacity, input)) >= 0) {
-        if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
-        const std::string_view response = buffer.group(plugin, line);
-        std::fwrite(response.data(), 1, response.size(), stdout);
-        std::fputc('\n', stdout);
-    }
-    std::free(line);
-    if (!fromStdin) std::fclose(input);
-    return std::fflush(stdout) == 0 ? kSuccess : kFailure;
+    if (!summarized) return kFailure;
+    return source->rejected() > 0 ? kInputRejected : kSuccess;
 }
 
 }  // namespace casemix::cli

@@ -28,6 +28,17 @@ int main(int argc, char** argv) {
     CLI::App* groupCommand = app.add_subcommand("group", "group requests: one JSON request a line in, one response a line out");
     groupCommand->add_option("--tables", group.tables, "folder of the enciphered tables (default: the demo tables)");
     groupCommand->add_option("input", group.input, "file of requests, or - for standard input")->capture_default_str();
+    groupCommand->add_option("--jobs,-j", group.jobs, "grouping threads (default: one per core)")->check(CLI::Range(1u, 1024u));
+    groupCommand->add_option("--input-format", group.inputFormat, "jsonl: one JSON request a line; csv: an extract, one row per episode")
+        ->check(CLI::IsMember({"jsonl", "csv"}))->capture_default_str();
+    groupCommand->add_option("--output-format", group.outputFormat, "jsonl: the responses; csv: one row per episode")
+        ->check(CLI::IsMember({"jsonl", "csv"}))->capture_default_str();
+    groupCommand->add_option("--mode", group.mode, "the mode of a CSV extract, or of the CSV output columns (APC, ACC, ...)");
+    groupCommand->add_option("--spell-key", group.spellKey, "CSV input: consecutive rows with the same value in this column form one spell");
+    groupCommand->add_option("--spell-id", group.spellId, "CSV input: the column of the spell's Id (default: the spell key)");
+    groupCommand->add_option("--episode-id", group.episodeId, "CSV input: the column of each episode's Id")->capture_default_str();
+    groupCommand->add_flag("--quiet,-q", group.quiet, "no progress line and no summary on stderr");
+    groupCommand->add_option("--summary", group.summaryFile, "write the summary as JSON to this file");
 
     CLI::App* tables = app.add_subcommand("tables", "maintain the reference tables");
     tables->require_subcommand(1);

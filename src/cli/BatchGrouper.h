@@ -1,0 +1,41 @@
+#pragma once
+// Groups a stream of requests on several threads and writes the results in
+// input order. Requests travel in batches; a fixed number of batches is in
+// flight at any time (being read, queued, grouped or waiting for their
+// turn to be written), so memory stays bounded whatever the input size.
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+#include "cli/GroupingSummary.h"
+#include "cli/PluginLibrary.h"
+#include "cli/RequestSource.h"
+#include "cli/ResponseFormatter.h"
+
+namespace casemix::cli {
+
+struct BatchSettings {
+    unsigned jobs = 1;
+    size_t requestsPerBatch = 64;
+    size_t bytesPerBatch = 1 << 20;  // a batch closes early when its requests reach this size
+    size_t batchesPerJob = 4;        // batches in flight per job
+};
+
+class BatchGrouper {
+public:
+    BatchGrouper(const PluginLibrary& plugin, const ResponseFormatter& formatter, BatchSettings settings)
+        : plugin_(plugin), formatter_(formatter), settings_(settings) {}
+
+    // Groups every request of the source; output goes to out in input order.
+    // recordsDone counts the input records written so far, for progress.
+    // False when writing failed.
+    bool run(RequestSource& source, FILE* out, GroupingSummary& summary, std::atomic<int64_t>& recordsDone) const;
+
+private:
+    const PluginLibrary& plugin_;
+    const ResponseFormatter& formatter_;
+    BatchSettings settings_;
+};
+
+}  // namespace casemix::cli

@@ -1,0 +1,47 @@
+#pragma once
+// What a grouping run produced: counts, error entries by message and the
+// most frequent HRGs. Each worker keeps its own and they are merged at the
+// end, so the figures do not depend on the number of jobs.
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+namespace casemix::cli {
+
+class GroupingSummary {
+public:
+    static constexpr size_t kTopHrgs = 10;
+
+    // One response; a spell's HRG is counted where the mode writes one for
+    // the spell, otherwise every episode's.
+    void add(const rapidjson::Document& response, int64_t inputRecords);
+    void addRejected(int64_t rows) { rejected_ += rows; }
+    void merge(const GroupingSummary& other);
+
+    int64_t records() const { return records_; }
+    int64_t spells() const { return spells_; }
+    int64_t successes() const { return successes_; }
+
+    void writeText(FILE* out) const;
+    std::string json() const;
+
+private:
+    void countErrors(const rapidjson::Value& object);
+    std::vector<std::pair<std::string, int64_t>> topHrgs() const;
+
+    int64_t records_ = 0;
+    int64_t spells_ = 0;
+    int64_t episodes_ = 0;
+    int64_t successes_ = 0;
+    int64_t rejected_ = 0;
+    std::map<std::string, int64_t> errors_;
+    std::map<std::string, int64_t> hrgs_;
+};
+
+}  // namespace casemix::cli
