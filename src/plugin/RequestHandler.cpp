@@ -2,6 +2,9 @@
 
 #include <rapidjson/document.h>
 
+#include <cstring>
+#include <memory>
+
 #include "plugin/FixedBufferStream.h"
 #include "plugin/RequestReader.h"
 #include "plugin/ResponseWriter.h"
@@ -24,13 +27,24 @@ uint32_t RequestHandler::process(const char* request, char* buffer, uint32_t siz
 
 void RequestHandler::respond(const char* request, FixedBufferStream& out) const {
     ResponseWriter writer(out);
-    // Most requests fit the first chunk, which then needs no allocation.
+    if (!request) {
+        writer.writeEmpty();
+        return;
+    }
+    // The request is parsed in place, in a copy of the host's text; most
+    // requests and their documents fit these buffers and need no allocation.
+    const size_t length = std::strlen(request);
+    char localText[4096];
+    std::unique_ptr<char[]> longText;
+    if (length >= sizeof localText) longText = std::make_unique_for_overwrite<char[]>(length + 1);
+    char* text = longText ? longText.get() : localText;
+    std::memcpy(text, request, length + 1);
     char chunk[8192];
     rapidjson::MemoryPoolAllocator<> allocator(chunk, sizeof chunk);
     rapidjson::Document document(&allocator);
     SpellRecord spell;
     GroupingRequest request_;
-    if (!request || !RequestReader::read(request, document, spell, request_)) {
+    if (!RequestReader::read(text, document, spell, request_)) {
         writer.writeEmpty();
         return;
     }

@@ -17,10 +17,11 @@ constexpr std::string_view kEpisodesPrefix = "Episodes";
 
 }  // namespace
 
-bool RequestReader::read(const char* text, rapidjson::Document& document, SpellRecord& spell,
+bool RequestReader::read(char* text, rapidjson::Document& document, SpellRecord& spell,
                          GroupingRequest& request) {
-    // Iterative parsing keeps a deeply nested request off the call stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(text);
+    // Iterative parsing keeps a deeply nested request off the call stack;
+    // parsing in place saves copying every text of the request.
+    document.ParseInsitu<rapidjson::kParseIterativeFlag>(text);
     if (document.HasParseError() || !document.IsObject()) return false;
     auto group = document.FindMember("Group");
     if (group == document.MemberEnd() || !group->value.IsString()) return false;

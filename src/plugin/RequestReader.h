@@ -10,10 +10,11 @@ namespace casemix {
 
 class RequestReader {
 public:
-    // Parses text into document and fills spell and request from it. False
-    // when the request cannot be grouped at all (not JSON, not an object, no
-    // string "Group", no object "Spell"): it then gets the empty answer.
-    static bool read(const char* text, rapidjson::Document& document, SpellRecord& spell, GroupingRequest& request);
+    // Parses text in place into document and fills spell and request from
+    // it; text must outlive both. False when the request cannot be grouped at
+    // all (not JSON, not an object, no string "Group", no object "Spell"): it
+    // then gets the empty answer.
+    static bool read(char* text, rapidjson::Document& document, SpellRecord& spell, GroupingRequest& request);
 
 private:
     static void readSpell(const rapidjson::Value& spellObject, SpellRecord& spell);

@@ -39,7 +39,8 @@ TEST_P(RequestMapping, FillsTheRecords) {
     rapidjson::Document document;
     SpellRecord spell;
     GroupingRequest request;
-    ASSERT_TRUE(RequestReader::read(GetParam().request.c_str(), document, spell, request));
+    std::string text = GetParam().request;
+    ASSERT_TRUE(RequestReader::read(text.data(), document, spell, request));
     EXPECT_EQ(describe(spell), GetParam().records);
     EXPECT_EQ(request.group, "T");
 }
@@ -99,7 +100,8 @@ TEST_P(ExtraItems, AreTheStringElementsInOrder) {
     rapidjson::Document document;
     SpellRecord spell;
     GroupingRequest request;
-    ASSERT_TRUE(RequestReader::read(GetParam().request, document, spell, request));
+    std::string text = GetParam().request;
+    ASSERT_TRUE(RequestReader::read(text.data(), document, spell, request));
     EXPECT_EQ(request.extraSpellItems, GetParam().spellItems);
     EXPECT_EQ(request.extraEpisodeItems, GetParam().episodeItems);
 }
@@ -126,7 +128,8 @@ TEST_P(RejectedRequest, CannotBeGrouped) {
     rapidjson::Document document;
     SpellRecord spell;
     GroupingRequest request;
-    EXPECT_FALSE(RequestReader::read(GetParam().request.c_str(), document, spell, request));
+    std::string text = GetParam().request;
+    EXPECT_FALSE(RequestReader::read(text.data(), document, spell, request));
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, RejectedRequest,
