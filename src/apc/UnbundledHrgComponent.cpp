@@ -16,7 +16,9 @@ bool UnbundledHrgComponent::prepare(const RuleEngine& engine, const CodeDeleteLo
     codeDelete_ = &codeDelete;
     for (CodeDrivenComponent& component : groupOne_)
         if (!component.triggers.prepare(engine, database, component.name, "OPCS")) return false;
-    specialty_.prepare(engine, database, "UNPCC", "TRETSPEF");
+    // The specialty component is optional, but when present it must be keyed by specialty.
+    if (!specialty_.prepare(engine, database, "UNPCC", "TRETSPEF") && database.hasTriggerComponent("UNPCC"))
+        return false;
     for (CodeDrivenComponent& component : groupTwo_)
         if (!component.triggers.prepare(engine, database, component.name, "OPCS")) return false;
     prepared_ = true;

@@ -13,7 +13,8 @@ namespace casemix {
 class UnbundledHrgComponent {
 public:
     // False when a procedure-driven component or its "OPCS" codes are
-    // missing; without "UNPCC" the specialty step is skipped.
+    // missing, or "UNPCC" lacks its "TRETSPEF" codes; without "UNPCC" the
+    // specialty step is skipped.
     bool prepare(const RuleEngine& engine, const CodeDeleteLogic& codeDelete, const ReferenceDatabase& database);
 
     // False when an unbundled "UZ01Z" was produced, or not prepared.

@@ -63,6 +63,8 @@ public:
     const CodeList* findCodeList(const std::string& name) const;
     const RuleSet* findRuleSet(const std::string& name) const;
     const TriggerCodeMap* findTriggerCodes(const std::string& component, const std::string& codeKind) const;
+    // Whether the trigger table holds any row of the component, whatever its code kinds.
+    bool hasTriggerComponent(const std::string& component) const { return triggers_.find(component) != triggers_.end(); }
     const CombinationList* findCombinations(const std::string& code) const;
     const TrimpointRecord* findTrimpoint(const std::string& hrg) const;
 

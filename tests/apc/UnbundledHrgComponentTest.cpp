@@ -125,6 +125,21 @@ TEST_F(UnbundledWithoutRenalTest, AProcedureDrivenComponentIsRequired) {
     EXPECT_EQ(*episode.findArray("Procedure"), TextList{"C001"});
 }
 
+class UnbundledSpecialtyByAnotherKindTest : public UnbundledFixture, public ::testing::Test {
+protected:
+    static TableTexts tables() {
+        TableTexts texts = withoutRows("UNPCC");
+        texts.triggers += "UNPCC,MAINSPEF,315,TRUE,UNPCC1,,TRUE,\n";
+        return texts;
+    }
+    UnbundledSpecialtyByAnotherKindTest() : UnbundledFixture(tables()) {}
+};
+
+TEST_F(UnbundledSpecialtyByAnotherKindTest, ASpecialtyComponentWithoutSpecialtyCodesFailsPreparation) {
+    UnbundledHrgComponent component;
+    EXPECT_FALSE(component.prepare(engine, codeDelete, *database));
+}
+
 struct PalliativeCase {
     const char* name;
     const char* specialty;
