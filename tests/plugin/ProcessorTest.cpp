@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -137,6 +141,60 @@ TEST(Processor, ReasonIsClearedBySuccessfulLoadOnlyWhenEveryModeIsReady) {
     PlainTextTables tables = demoTables();
     const bool prepared = processor.prepareFrom(tables);
     EXPECT_EQ(processor.lastPrepareError().empty(), prepared);
+}
+
+std::string compact(const rapidjson::Value& value) {
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    value.Accept(writer);
+    return text.GetString();
+}
+
+// The document as a host sees it once the real modes are prepared.
+TEST(Processor, SchemaDescribesThePreparedModes) {
+    Processor processor;
+    PlainTextTables tables = demoTables();
+    ASSERT_TRUE(processor.prepareFrom(tables)) << processor.lastPrepareError();
+    std::vector<char> buffer(1 << 16);
+    processor.GetSchema(buffer.data(), uint32_t(buffer.size()));
+    rapidjson::Document document;
+    document.Parse(buffer.data());
+    ASSERT_FALSE(document.HasParseError());
+    const rapidjson::Value& modes = document["SpellEpisode"]["Modes"];
+
+    std::vector<std::string> order;
+    for (const auto& mode : modes.GetArray()) order.push_back(mode["Name"].GetString());
+    ASSERT_EQ(order, (std::vector<std::string>{"APC", "NAC", "EM", "ACC", "NCC", "PCC", "NRD"}));
+
+    struct Case {
+        rapidjson::SizeType mode;
+        const char* key;
+        const char* json;
+    };
+    const Case cases[] = {
+        {0, "MaxEpisodes", "87"},
+        {0, "HideSpellOutput", "false"},
+        {6, "HideSpellOutput", "true"},
+        {6, "Description", R"x("National Renal Dataset (NRD)")x"},
+        {0, "InputSpellFields", R"([{"Name":"Id","Type":"string","required":"true","persistOnCopy":"true"}])"},
+        {4, "InputSpellFields", R"([{"Name":"Id","Type":"string","persistOnCopy":"true"}])"},
+        {2, "InputEpisodeFields",
+         R"([{"Name":"Id","Type":"string","required":"true"},{"Name":"Age","Type":"string","required":"true"},)"
+         R"({"Name":"AEPatGroup","Type":"string"},{"Name":"Invest","Type":"stringarray"},{"Name":"Treat","Type":"stringarray"}])"},
+        {6, "InputEpisodeFields",
+         R"([{"Name":"Id","Type":"string","required":"true"},{"Name":"RenalMod","Type":"string","required":"true"},)"
+         R"({"Name":"RenalSite","Type":"string","required":"true"},{"Name":"RenalAccess","Type":"string"},)"
+         R"({"Name":"HBV","Type":"string","default":"UNK"},{"Name":"HCV","Type":"string","default":"UNK"},)"
+         R"({"Name":"HIV","Type":"string","default":"UNK"},{"Name":"Age","Type":"string","required":"true"}])"},
+        {3, "OutputSpellFields", R"([{"Name":"Id","Type":"string"},{"Name":"Errors","Type":"errorarray"}])"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(compact(modes[c.mode][c.key]), c.json) << order[c.mode] << " " << c.key;
+
+    std::string apcDiagnosis;
+    for (const auto& field : modes[0]["InputEpisodeFields"].GetArray())
+        if (std::string(field["Name"].GetString()) == "Diagnosis") apcDiagnosis = compact(field);
+    EXPECT_EQ(apcDiagnosis,
+              R"({"Name":"Diagnosis","Type":"stringarray","required":"true","requiredLimit":"1","uppercase":"true","persistOnCopy":"true","persistOnCopyLimit":"1"})");
 }
 
 }  // namespace
