@@ -15,6 +15,13 @@ std::string_view textOf(const rapidjson::Value& string) {
 
 constexpr std::string_view kEpisodesPrefix = "Episodes";
 
+// The first member whose name, up to its first NUL, is name; nullptr when none.
+const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_view name) {
+    for (const auto& member : object.GetObject())
+        if (textOf(member.name) == name) return &member.value;
+    return nullptr;
+}
+
 }  // namespace
 
 bool RequestReader::read(char* text, rapidjson::Document& document, SpellRecord& spell,
@@ -23,13 +30,13 @@ bool RequestReader::read(char* text, rapidjson::Document& document, SpellRecord&
     // parsing in place saves copying every text of the request.
     document.ParseInsitu<rapidjson::kParseIterativeFlag>(text);
     if (document.HasParseError() || !document.IsObject()) return false;
-    auto group = document.FindMember("Group");
-    if (group == document.MemberEnd() || !group->value.IsString()) return false;
-    auto spellMember = document.FindMember("Spell");
-    if (spellMember == document.MemberEnd() || !spellMember->value.IsObject()) return false;
+    const rapidjson::Value* group = findMember(document, "Group");
+    if (!group || !group->IsString()) return false;
+    const rapidjson::Value* spellObject = findMember(document, "Spell");
+    if (!spellObject || !spellObject->IsObject()) return false;
 
-    request.group = textOf(group->value);
-    readSpell(spellMember->value, spell);
+    request.group = textOf(*group);
+    readSpell(*spellObject, spell);
     readItemNames(document, "ExtraSpellItems", request.extraSpellItems);
     readItemNames(document, "ExtraEpisodeItems", request.extraEpisodeItems);
     return true;
@@ -71,9 +78,9 @@ void RequestReader::readItem(std::string_view name, const rapidjson::Value& valu
 }
 
 void RequestReader::readItemNames(const rapidjson::Value& root, const char* key, ItemNames& names) {
-    auto member = root.FindMember(key);
-    if (member == root.MemberEnd() || !member->value.IsArray()) return;
-    for (const auto& element : member->value.GetArray())
+    const rapidjson::Value* list = findMember(root, key);
+    if (!list || !list->IsArray()) return;
+    for (const auto& element : list->GetArray())
         if (element.IsString()) names.push_back(textOf(element));
 }
 

@@ -81,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"Group":"T\u0000x","Spell":{"Id":"ab\u0000cd","BP":["x\u0000y"]}})", "Id=ab;BP=[x];"},
         MappingCase{"MemberNamesEndAtTheFirstNul",
                     R"({"Group":"T","Spell":{"Id\u0000x":"a","Epis\u0000odes":[{"Id":"1"}]}})", "Id=a;"},
+        MappingCase{"TopLevelNamesEndAtTheFirstNulToo",
+                    R"({"Group\u0000x":"T","Spell\u0000":{"Id":"S"}})", "Id=S;"},
+        MappingCase{"FirstOfTwoSpellsIsRead",
+                    R"({"Group":"T","Spell":{"Id":"1"},"Spell":{"Id":"2"}})", "Id=1;"},
         MappingCase{"UnescapedTexts",
                     R"({"Group":"T","Spell":{"Id":"a\"b\\c\u00e9\n"}})", "Id=a\"b\\c\xc3\xa9\n;"},
         MappingCase{"OtherTopLevelKeysIgnored",
@@ -114,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({"Group":"T","Spell":{},"ExtraSpellItems":["HRG",1,"BP"],"ExtraEpisodeItems":["HRG","HRG"]})",
                        {"HRG", "BP"},
                        {"HRG", "HRG"}},
+        ExtraItemsCase{"NameEndsAtTheFirstNul",
+                       R"({"Group":"T","Spell":{},"ExtraSpellItems\u0000":["HRG"]})", {"HRG"}, {}},
         ExtraItemsCase{"NotAnArray", R"({"Group":"T","Spell":{},"ExtraSpellItems":"HRG"})", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
