@@ -171,6 +171,19 @@ TEST_P(SpellReportingDurationTest, SumsDurationsAndReportsZeroDayOrdinaryAdmissi
 INSTANTIATE_TEST_SUITE_P(Cases, SpellReportingDurationTest, ::testing::ValuesIn(kReportingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SpellBuilderTest, SpellLevelProceduresBeyondTheEpisodesCodesAreNotRanked) {
+    // Codes the request carried for the spell come first; only as many
+    // positions as the episodes contributed are ranked.
+    spell.arrayRef("Procedure") = {"B011", "A011"};
+    spell.episodes.reserve(2);
+    spell.episodes.push_back(makeEpisode({{"SEX", "1"}}, {{"Diagnosis", {"K011"}}}));
+    spell.episodes.push_back(makeEpisode({{"SEX", "2"}}, {{"Diagnosis", {"I219"}}}));
+    assembleSpellProcedures(spell);
+    ASSERT_EQ(spell.procedureEpisodes.size(), 1u);
+    ASSERT_TRUE(builder.apply(spell));
+    EXPECT_EQ(valueOr(spell, "SEX"), "1");
+}
+
 TEST_F(SpellBuilderTest, SpellWithoutEpisodesIsReported) {
     EXPECT_FALSE(builder.apply(spell));
     ASSERT_EQ(spell.errors.size(), 1u);
