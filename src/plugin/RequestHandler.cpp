@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -39,24 +40,24 @@ void RequestHandler::respond(const char* request, FixedBufferStream& out) const 
     if (length >= sizeof localText) longText = std::make_unique_for_overwrite<char[]>(length + 1);
     char* text = longText ? longText.get() : localText;
     std::memcpy(text, request, length + 1);
-    char chunk[8192];
+    alignas(std::max_align_t) char chunk[8192];
     rapidjson::MemoryPoolAllocator<> allocator(chunk, sizeof chunk);
     rapidjson::Document document(&allocator);
     SpellRecord spell;
-    GroupingRequest request_;
-    if (!RequestReader::read(text, document, spell, request_)) {
+    GroupingRequest parsed;
+    if (!RequestReader::read(text, document, spell, parsed)) {
         writer.writeEmpty();
         return;
     }
 
-    const IModeProcessor* mode = registry_.find(request_.group);
+    const IModeProcessor* mode = registry_.find(parsed.group);
     if (!mode) {
         spell.addError(messageError("PLUGIN", kUnknownMode));
         writer.writeResponse(spell, nullptr);
         return;
     }
-    const ResponseOutputs outputs{mode->outputSpellFields(), mode->outputEpisodeFields(), request_.extraSpellItems,
-                                  request_.extraEpisodeItems};
+    const ResponseOutputs outputs{mode->outputSpellFields(), mode->outputEpisodeFields(), parsed.extraSpellItems,
+                                  parsed.extraEpisodeItems};
     const bool processed = runMode(*mode, spell);
     if (!processed) spell.addError(messageError("PLUGIN", kInternalError));
     writer.writeResponse(spell, processed ? &outputs : nullptr);
