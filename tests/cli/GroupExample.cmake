@@ -1,7 +1,7 @@
-# Groups one example file with the demo tables and compares the responses
+# Groups one example file (with the group OPTIONS given, a list) with the demo tables and compares the responses
 # with the expected ones byte for byte.
 execute_process(
-  COMMAND ${CASEMIX} group ${REQUESTS}
+  COMMAND ${CASEMIX} group --quiet ${OPTIONS} ${REQUESTS}
   OUTPUT_FILE ${ACTUAL}
   ERROR_VARIABLE errors
   RESULT_VARIABLE status)
