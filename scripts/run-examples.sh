@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: sets up, builds, and groups every example request file in
-# examples/ with the demo tables. Responses go to out/<name>.jsonl; a file
-# with expected responses beside it is compared.
+# examples/ with the demo tables. Responses go to out/<name>.jsonl (and
+# out/<name>.csv for CSV extracts); a file of expected results beside the
+# input is compared.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -14,7 +15,7 @@ for requests in examples/*.jsonl; do
   case "$requests" in *.expected.jsonl) continue ;; esac
   name="$(basename "$requests" .jsonl)"
   responses="out/$name.jsonl"
-  if ! build/casemix group "$requests" >"$responses"; then
+  if ! build/casemix group --quiet "$requests" >"$responses"; then
     echo "$name: grouping failed" >&2
     status=1
     continue
@@ -30,6 +31,27 @@ for requests in examples/*.jsonl; do
     fi
   else
     echo "$name: $lines responses in $responses"
+  fi
+done
+# CSV extracts: examples/<mode>.csv, spell key column SpellId, into CSV rows.
+for extract in examples/*.csv; do
+  case "$extract" in *.expected.csv) continue ;; esac
+  [ -f "$extract" ] || continue
+  name="$(basename "$extract" .csv)"
+  mode="$(echo "$name" | tr '[:lower:]' '[:upper:]')"
+  results="out/$name.csv"
+  if ! build/casemix group --quiet --input-format csv --output-format csv --mode "$mode" --spell-key SpellId \
+      "$extract" >"$results"; then
+    echo "$name.csv: grouping failed" >&2
+    status=1
+    continue
+  fi
+  expected="examples/$name.expected.csv"
+  if [ -f "$expected" ] && ! cmp -s "$expected" "$results"; then
+    echo "$name.csv: results in $results, DIFFERENT from $expected" >&2
+    status=1
+  else
+    echo "$name.csv: $(($(wc -l <"$results") - 1)) result rows in $results"
   fi
 done
 exit $status
