@@ -14,7 +14,7 @@
 namespace casemix {
 namespace {
 
-using testing::recordWith;
+using testing::episodeWith;
 using testing::Values;
 using testing::with;
 
@@ -37,7 +37,7 @@ protected:
 
     EpisodeRecord processed(const Values& values) {
         SpellRecord spell;
-        spell.episodes.push_back(recordWith(values));
+        spell.episodes.push_back(episodeWith(values));
         EXPECT_TRUE(processor_.process(spell));
         EXPECT_EQ(spell.success, spell.episodes[0].success);
         return std::move(spell.episodes[0]);
@@ -169,7 +169,7 @@ TEST(AccProcessor, WithoutTriggersPreparationFailsAndPeriodsAreStillMeasured) {
     EXPECT_FALSE(processor.prepare(*tables));
     EXPECT_TRUE(processor.outputEpisodeFields().empty());
     SpellRecord spell;
-    spell.episodes.push_back(recordWith(with(kTenDays, {{"CCL2D", "12"}})));
+    spell.episodes.push_back(episodeWith(with(kTenDays, {{"CCL2D", "12"}})));
     EXPECT_TRUE(processor.process(spell));
     const EpisodeRecord& episode = spell.episodes[0];
     EXPECT_EQ(episode.findValue("HRG"), nullptr);

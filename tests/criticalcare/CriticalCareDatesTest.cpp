@@ -12,7 +12,7 @@
 namespace casemix {
 namespace {
 
-using testing::recordWith;
+using testing::episodeWith;
 using testing::Values;
 
 struct DatePair {
@@ -97,7 +97,7 @@ TEST(CriticalCareDates, CheckOfTheDaysDates) {
         Values values;
         if (example.date) values["CCDate"] = *example.date;
         if (example.dischargeDate) values["DISDATE"] = *example.dischargeDate;
-        EpisodeRecord day = recordWith(values);
+        EpisodeRecord day = episodeWith(values);
         EXPECT_EQ(checkDayDates(day), example.result);
         EXPECT_EQ(day.errors, example.errors);
         EXPECT_EQ(day.values, values) << "an absent date is not added";

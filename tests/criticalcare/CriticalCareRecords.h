@@ -1,36 +1,13 @@
 #pragma once
-// Daily records and small table sets for the critical care tests, and
-// readable error entries when an expectation fails.
+// Daily records and small table sets for the critical care tests; records
+// are built as the mode tests build theirs (episodeWith).
 
-#include <gtest/gtest.h>
-
-#include <map>
-#include <ostream>
 #include <string>
 
-#include "records/Records.h"
+#include "modes/EmRenalRecords.h"
 #include "support/TableFixture.h"
 
-namespace casemix {
-
-inline void PrintTo(const ErrorEntry& entry, std::ostream* out) {
-    *out << "{" << entry.field << ", \"" << entry.value << "\", \"" << entry.index << "\", code " << entry.code
-         << ", section " << entry.section << "}";
-}
-
-namespace testing {
-
-using Values = std::map<std::string, std::string, std::less<>>;
-using Arrays = std::map<std::string, TextList, std::less<>>;
-
-// A record as the request reader fills it: an empty list leaves its array absent.
-inline EpisodeRecord recordWith(const Values& values, const Arrays& arrays = {}) {
-    EpisodeRecord record;
-    record.values = values;
-    for (const auto& [name, texts] : arrays)
-        for (const std::string& text : texts) record.appendValue(name, text);
-    return record;
-}
+namespace casemix::testing {
 
 inline Values with(Values values, const Values& more) {
     for (const auto& [name, value] : more) values[name] = value;
@@ -45,5 +22,4 @@ inline TableTexts engineTables() {
     return texts;
 }
 
-}  // namespace testing
-}  // namespace casemix
+}  // namespace casemix::testing

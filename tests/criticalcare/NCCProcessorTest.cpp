@@ -16,7 +16,7 @@
 namespace casemix {
 namespace {
 
-using testing::recordWith;
+using testing::episodeWith;
 using testing::Values;
 using testing::with;
 
@@ -75,7 +75,7 @@ protected:
 
     EpisodeRecord processed(const Values& values, const TextList& activities) {
         SpellRecord stay;
-        stay.episodes.push_back(recordWith(values, {{"CCAC", activities}}));
+        stay.episodes.push_back(episodeWith(values, {{"CCAC", activities}}));
         EXPECT_TRUE(processor_.process(stay));
         EXPECT_TRUE(stay.success) << "the days' faults never fail the stay";
         return std::move(stay.episodes[0]);
@@ -212,7 +212,7 @@ TEST_F(NccProcessing, DominantCodeAndHrg) {
 
 TEST_F(NccProcessing, OnlyTheStaysOwnErrorsFailIt) {
     SpellRecord stay;
-    stay.episodes.push_back(recordWith(with(kDay, {{"CCDate", ""}}), {{"CCAC", {"03"}}}));
+    stay.episodes.push_back(episodeWith(with(kDay, {{"CCDate", ""}}), {{"CCAC", {"03"}}}));
     EXPECT_TRUE(processor_.process(stay));
     EXPECT_FALSE(stay.episodes[0].success);
     EXPECT_TRUE(stay.success);
@@ -224,7 +224,7 @@ TEST_F(NccProcessing, OnlyTheStaysOwnErrorsFailIt) {
 TEST(NccProcessor, WithoutPreparationOnlyTheBandIsDerived) {
     NCCProcessor processor;
     SpellRecord stay;
-    stay.episodes.push_back(recordWith(kDay));
+    stay.episodes.push_back(episodeWith(kDay));
     EXPECT_TRUE(processor.process(stay));
     const EpisodeRecord& day = stay.episodes[0];
     EXPECT_EQ(day.values.at("PerWtBand"), "2001_9999");

@@ -15,7 +15,7 @@
 namespace casemix {
 namespace {
 
-using testing::recordWith;
+using testing::episodeWith;
 using testing::Values;
 using testing::with;
 
@@ -44,7 +44,7 @@ const Values kDay = {
     {"CCDate", "20200401"}, {"DISDATE", "20200801"}, {"DISMETH", "1"}, {"PCC_CCUF", "01"}};
 
 EpisodeRecord dayWith(const TextList& activities, const Values& more = {}) {
-    return recordWith(with(kDay, more), {{"CCAC", activities}});
+    return episodeWith(with(kDay, more), {{"CCAC", activities}});
 }
 
 // Runs of identical days, so long stays read as a few lines.
@@ -200,7 +200,7 @@ TEST_F(PccProcessing, DischargeMethodOfTheDay) {
 
 TEST_F(PccProcessing, TheDischargeRewriteReadsAbsentDatesAsEmpty) {
     SpellRecord stay;
-    stay.episodes.push_back(recordWith({{"DISMETH", "4"}, {"PCC_CCUF", "01"}}, {{"CCAC", {"52"}}}));
+    stay.episodes.push_back(episodeWith({{"DISMETH", "4"}, {"PCC_CCUF", "01"}}, {{"CCAC", {"52"}}}));
     process(stay);
     const EpisodeRecord& day = stay.episodes[0];
     EXPECT_EQ(day.values.at("DISMETH"), "4") << "two empty dates are the same day";
@@ -238,7 +238,7 @@ TEST_F(PccProcessing, DominantCodeAndHrg) {
     for (const DominanceCase& example : kDominance) {
         SCOPED_TRACE(example.name);
         SpellRecord stay;
-        stay.episodes.push_back(recordWith(kDay, {{"CCAC", example.activities}, {"Procedure", example.procedures}}));
+        stay.episodes.push_back(episodeWith(kDay, {{"CCAC", example.activities}, {"Procedure", example.procedures}}));
         process(stay);
         const EpisodeRecord& day = stay.episodes[0];
         EXPECT_EQ(itemOf(day, "DomCC"), example.dominant);
@@ -254,7 +254,7 @@ TEST_F(PccProcessing, DominantCodeAndHrg) {
 
 TEST_F(PccProcessing, CodesAreUpperCasedBeforeValidation) {
     SpellRecord stay;
-    stay.episodes.push_back(recordWith(kDay, {{"CCAC", {"52"}}, {"Procedure", {"x01", "x9"}}, {"Diagnosis", {"a01"}}}));
+    stay.episodes.push_back(episodeWith(kDay, {{"CCAC", {"52"}}, {"Procedure", {"x01", "x9"}}, {"Diagnosis", {"a01"}}}));
     process(stay);
     const EpisodeRecord& day = stay.episodes[0];
     EXPECT_EQ(day.arrays.at("Procedure"), (TextList{"X01", "X9"}));
