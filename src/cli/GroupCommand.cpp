@@ -1,6 +1,7 @@
 #include "cli/GroupCommand.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "cli/CsvResultFormatter.h"
 #include "cli/ExitCode.h"
 #include "cli/JsonLinesSource.h"
+#include "cli/PeakMemory.h"
 #include "cli/PreparedPlugin.h"
 #include "cli/ProgressLine.h"
 
@@ -98,13 +100,19 @@ int runGroup(const GroupOptions& options) {
 
     BatchSettings settings;
     settings.jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const auto started = std::chrono::steady_clock::now();
     std::atomic<int64_t> recordsDone{0};
     GroupingSummary summary;
     ProgressLine progress(recordsDone, stderr, !options.quiet);
     const bool written = BatchGrouper(plugin, *formatter, settings).run(*source, stdout, summary, recordsDone);
     progress.stop();
 
-    if (!options.quiet) summary.writeText(stderr);
+    if (!options.quiet) {
+        summary.writeText(stderr);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::fprintf(stderr, "%u jobs, %.2f s, %.0f records/s, peak memory %.1f MiB\n", settings.jobs, seconds,
+                     seconds > 0 ? static_cast<double>(summary.records()) / seconds : 0.0, peakMemoryMiB());
+    }
     const bool summarized = options.summaryFile.empty() || writeSummaryFile(options.summaryFile, summary);
     if (!written) {
         std::fprintf(stderr, "casemix: writing the results failed: %s\n", std::strerror(errno));

@@ -1,5 +1,6 @@
 #include "cli/TablesCommand.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <system_error>
 
 #include "cli/ExitCode.h"
+#include "cli/PeakMemory.h"
 #include "cli/PreparedPlugin.h"
 #include "plugin/Processor.h"
 #include "reference/PassPhraseSetting.h"
@@ -80,7 +82,9 @@ int runTablesDecipher(const std::string& inputFolder, const std::string& outputF
 int runTablesCheck(const std::string& folder) {
     const std::string path = tablesFolder(folder);
     Processor processor;
+    const auto started = std::chrono::steady_clock::now();
     const bool prepared = processor.Prepare(path.c_str());
+    const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     const PrepareOutcome& outcome = processor.lastPrepareOutcome();
 
     std::printf("tables in %s:\n", path.c_str());
@@ -105,6 +109,7 @@ int runTablesCheck(const std::string& folder) {
     for (const ModePrepareResult& mode : outcome.modes)
         std::printf("  %-4s %s\n", mode.code.c_str(), mode.prepared ? "prepared" : "FAILED to prepare");
 
+    std::printf("prepared in %.0f ms, peak memory %.1f MiB\n", milliseconds, peakMemoryMiB());
     if (prepared) {
         std::printf("result: ready\n");
         return kSuccess;

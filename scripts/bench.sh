@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs every benchmark and writes the figures to out/bench/:
+#   - each bench/*.cpp program (Google Benchmark), with the demo tables and,
+#     for the grouping ones, again with the synthetic scale-1 tables;
+#   - casemix group end to end on generated APC spells for 1, 2, 4, ... jobs
+#     up to the cores, with the speed-up against one job;
+#   - peak memory of casemix group for 1,000 and for all the spells;
+#   - preparation time and peak memory for synthetic tables of scale 1 and 4.
+# SPELLS (default 1000000) sets the number of generated spells.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+spells="${SPELLS:-1000000}"
+cores="$(nproc)"
+bash scripts/setup.sh
+bash scripts/build.sh "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DCASEMIX_BENCH=ON -DCASEMIX_TESTS=OFF
+casemix="$root/build-bench/casemix"
+out="$root/out/bench"
+mkdir -p "$out"
+
+echo "== synthetic tables"
+for scale in 1 4; do
+  rm -rf "$out/synthetic-$scale"
+  "$casemix" tables synth --scale "$scale" "$out/synthetic-$scale" >/dev/null
+  echo "scale $scale: $("$casemix" tables check "$out/synthetic-$scale" | grep '^prepared in')"
+done
+
+echo "== benchmark programs ($cores cores)"
+for program in "$root"/build-bench/bench/bench_*; do
+  [ -x "$program" ] || continue
+  name="$(basename "$program")"
+  echo "-- $name, demo tables"
+  "$program" --benchmark_min_time=0.5 | tee "$out/$name.demo.txt"
+  case "$name" in
+    *process*)
+      echo "-- $name, synthetic scale-1 tables"
+      CASEMIX_TABLES="$out/synthetic-1/" "$program" --benchmark_min_time=0.5 | tee "$out/$name.synthetic.txt"
+      ;;
+  esac
+done
+
+echo "== casemix group end to end: $spells APC spells"
+requests="$out/apc-spells.jsonl"
+# The one-episode-to-few-episode example spells, repeated with fresh Ids.
+awk -v total="$spells" 'length($0) < 2000 { line[n++] = $0 }
+  END { for (i = 0; i < total; i++) { s = line[i % n]; sub(/"Spell":\{"Id":"/, "\"Spell\":{\"Id\":\"" i "-", s); print s } }' \
+  examples/apc.jsonl >"$requests"
+head -n 1000 "$requests" >"$out/apc-spells-1000.jsonl"
+
+run() { # jobs file -> the figures line of the summary
+  "$casemix" group --jobs "$1" "$2" 2>&1 >/dev/null | grep ' jobs, '
+}
+single=""
+jobs=1
+while :; do
+  line="$(run "$jobs" "$requests")"
+  rate="$(echo "$line" | sed -E 's/.* ([0-9]+) records\/s.*/\1/')"
+  [ -n "$single" ] || single="$rate"
+  echo "$line; speed-up $(awk -v a="$rate" -v b="$single" 'BEGIN { printf "%.2f", a / b }')" | tee -a "$out/group-scaling.txt"
+  [ "$jobs" -lt "$cores" ] || break
+  jobs=$((jobs * 2))
+  [ "$jobs" -le "$cores" ] || jobs="$cores"
+done
+
+echo "== peak memory against input size ($cores jobs)"
+echo "1000 spells: $(run "$cores" "$out/apc-spells-1000.jsonl")" | tee "$out/group-memory.txt"
+echo "$spells spells: $(run "$cores" "$requests")" | tee -a "$out/group-memory.txt"
+rm -f "$requests"
