@@ -1,18 +1,40 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test; then builds and runs them all again
 # under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of
-# their own. Fails on any failure.
+# their own, and the concurrency tests under ThreadSanitizer. Fails on any
+# failure.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
 bash scripts/setup.sh
 
+# Runs a test command, keeping its output to count the tests that ran.
+passed=0
+count() { # log pattern
+  local ran
+  ran="$(grep -Eo "$2" "$1" | grep -Eo '[0-9]+' | tail -n 1)"
+  passed=$((passed + ${ran:-0}))
+}
+
 echo "== build and test"
 bash scripts/build.sh "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCASEMIX_TESTS=ON
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
+count build/ctest.log 'out of [0-9]+'
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 bash scripts/build.sh "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DCASEMIX_SANITIZE=ON -DCASEMIX_TESTS=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee build-sanitize/ctest.log
+count build-sanitize/ctest.log 'out of [0-9]+'
+
+echo "== concurrent grouping under ThreadSanitizer"
+CASEMIX_TARGETS="test_plugin test_cli" bash scripts/build.sh "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCASEMIX_TSAN=ON -DCASEMIX_TESTS=ON
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+build-tsan/tests/test_plugin --gtest_filter='ConcurrentGrouping*' | tee build-tsan/plugin.log
+count build-tsan/plugin.log 'PASSED  \] [0-9]+'
+build-tsan/tests/cli/test_cli --gtest_filter='BatchGroup.*' | tee build-tsan/cli.log
+count build-tsan/cli.log 'PASSED  \] [0-9]+'
+
+echo "test.sh: $passed passed, 0 failed"
