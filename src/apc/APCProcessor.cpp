@@ -6,17 +6,12 @@
 #include "apc/EpisodeDurations.h"
 #include "apc/HrgChoice.h"
 #include "apc/SpellProcedureList.h"
+#include "grouping/CodeCase.h"
 
 namespace casemix {
 namespace {
 
 constexpr const char* kInvalidHrg = "UZ01Z";
-
-void upperCase(TextList& codes) {
-    for (std::string& code : codes)
-        for (char& c : code)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
 
 void markUngrouped(EpisodeRecord& record) {
     record.setValue("HRG", kInvalidHrg);
@@ -125,13 +120,13 @@ bool APCProcessor::checkEpisode(EpisodeRecord& episode) const {
     }
     TextList* diagnoses = episode.findArray("Diagnosis");
     if (diagnoses && !diagnoses->empty() && !diagnoses->front().empty()) {
-        upperCase(*diagnoses);
+        upperCaseCodes(*diagnoses);
     } else {
         episode.arrayRef("Diagnosis");
         episode.addError(indexedError("Diagnosis", "", 0, IsBlank, EpisodeSection));
         valid = false;
     }
-    upperCase(episode.arrayRef("Procedure"));
+    upperCaseCodes(episode.arrayRef("Procedure"));
     const bool rulesPassed = episodeValidator_->validate(episode);
     return valid && rulesPassed;
 }

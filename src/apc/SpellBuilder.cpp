@@ -10,6 +10,10 @@ namespace {
 
 // Procedure ranks up to this one are too weak to make an episode dominant.
 constexpr int32_t kWeakestDominantProcedureRank = 2;
+// The best diagnosis rank once the hierarchy has no more say: set when a
+// procedure or trauma chose the dominant episode, and reached by any rank
+// of this or more, which ends the hierarchy for the episodes after it.
+constexpr int32_t kDiagnosisHierarchyClosed = 9999;
 
 // Copies an item the episode lacks as empty, without creating it there.
 void copyValue(EpisodeRecord& to, const char* toName, const EpisodeRecord& from, const char* fromName) {
@@ -76,7 +80,7 @@ bool SpellBuilder::apply(SpellRecord& spell) const {
     }
     EpisodeRecord& first = spell.episodes.front();
     EpisodeRecord* dominant = dominantByProcedure(spell);
-    bool consultDiagnosisHierarchy = dominant == nullptr;
+    int32_t bestDiagnosisRank = dominant ? kDiagnosisHierarchyClosed : -1;
 
     copyValue(spell, "ADMIMETH", first, "ADMIMETH");
     copyValue(spell, "ADMISORC", first, "ADMISORC");
@@ -85,7 +89,7 @@ bool SpellBuilder::apply(SpellRecord& spell) const {
 
     if (const std::string* trauma = first.findValue("TraumaHRG"); trauma && !trauma->empty()) {
         dominant = &first;
-        consultDiagnosisHierarchy = false;
+        bestDiagnosisRank = kDiagnosisHierarchyClosed;
     }
 
     // The spell's diagnoses: the dominant episode's in front, the others
@@ -95,7 +99,6 @@ bool SpellBuilder::apply(SpellRecord& spell) const {
     std::vector<const TextList*> frontBlocks;
     TextList appended;
     bool pnco = false;
-    int32_t bestDiagnosisRank = -1;
     int64_t duration = 0, durationValue = 0, criticalCareDays = 0;
     for (EpisodeRecord& episode : spell.episodes) {
         if (const TextList* unbundled = episode.findArray("UnbundledHRG")) {
@@ -110,7 +113,7 @@ bool SpellBuilder::apply(SpellRecord& spell) const {
             if (diagnoses.empty() && frontBlocks.empty() && appended.empty()) appended.emplace_back();
         } else {
             bool inFront = &episode == dominant;
-            if (consultDiagnosisHierarchy) {
+            if (bestDiagnosisRank < kDiagnosisHierarchyClosed) {
                 auto rank = diagnosisHierarchy_->find(episodeDiagnoses.front());
                 if (rank != diagnosisHierarchy_->end() && rank->second > bestDiagnosisRank) {
                     dominant = &episode;

@@ -11,9 +11,11 @@ namespace {
 
 // A previous episode of d days allows the age to rise by (d + 365) / 365
 // years: one for under a year, two for one to two years, and so on.
+// Both sides are worked out wide and clamped only then, so a saturated day
+// count still allows its full rise.
 bool risesMoreThanExpected(int32_t previousAge, int32_t age, int32_t previousDays) {
     const int32_t rise = clamp32(int64_t{age} - previousAge);
-    const int32_t allowed = clamp32(int64_t{previousDays} + 365) / 365;
+    const int32_t allowed = clamp32((int64_t{previousDays} + 365) / 365);
     return rise > allowed;
 }
 

@@ -45,6 +45,8 @@ inline TableTexts apcTables() {
         "DiagHier,I219,7\n"
         "DiagHier,J189,4\n"
         "DiagHier,S720,2\n"
+        "DiagHier,K021,9999\n"
+        "DiagHier,K022,20000\n"
         "PNCO,R69X,1\n"
         "MTPH,W011,3\n"
         "Never,QQQQ,1\n"

@@ -49,7 +49,8 @@ struct DominantCase {
     TextList diagnoses;  // the spell's, after cleaning
 };
 
-// Procedure ranks: A011 5, W011 4, B011 3, C011 2. Diagnosis ranks: I219 7, J189 4, S720 2.
+// Procedure ranks: A011 5, W011 4, B011 3, C011 2. Diagnosis ranks: K022 20000, K021 9999, I219 7, J189 4,
+// S720 2.
 const DominantCase kDominantCases[] = {
     {"HighestProcedureRankWins", {{{"B011"}, {"J189"}}, {{"A011"}, {"K011"}}}, "2", {"K011", "J189"}},
     {"ProcedureRankTieKeepsTheEarlierEpisode", {{{"B011"}, {"K011"}}, {{"B011"}, {"I219"}}}, "1", {"K011", "I219"}},
@@ -61,6 +62,9 @@ const DominantCase kDominantCases[] = {
     {"TraumaOnALaterEpisodeDoesNotCount", {{{}, {"J189"}}, {{}, {"S720"}, "HT01Z"}}, "1", {"J189", "S720"}},
     {"DiagnosisRankTieKeepsTheEarlierEpisode", {{{}, {"J189", "K011"}}, {{}, {"J189", "K012"}}}, "1",
      {"J189", "K011", "", "K012"}},
+    // A diagnosis rank of 9999 or more ends the hierarchy's say for the episodes after it.
+    {"DiagnosisRankOf9999StopsTheHierarchy", {{{}, {"K021"}}, {{}, {"K022"}}, {{}, {"I219"}}}, "1",
+     {"K021", "K022", "I219"}},
     {"NothingRankedChoosesTheFirstEpisode", {{{}, {"K011"}}, {{}, {"K012"}}}, "1", {"K011", "K012"}},
     {"EpisodeWithoutDiagnosesLeavesOnePlaceholder", {{{}, {}}, {{}, {}}, {{}, {"J189"}}}, "3", {"J189", ""}},
 };

@@ -44,6 +44,10 @@ const SpellCheckCase kCases[] = {
     {"ExtremeAgesDoNotOverflow",
      {{{"Age", "-99999999999"}, {"EpiDurValue", "99999999999"}}, {{"Age", "99999999999"}}},
      true, false, {spellEntry("Age", RisesMoreThanExpected)}},
+    // (2147483647 + 365) / 365 = 5883517: the allowed rise is worked out wide, then compared.
+    {"RiseAllowedAfterASaturatedDurationIsWorkedOutWide",
+     {{{"Age", "0"}, {"EpiDurValue", "99999999999"}}, {{"Age", "5883517"}}},
+     true, true, {}},
     {"MissingAgeStopsTheCheck",
      {{{"SEX", "1"}}, {{"SEX", "2"}, {"Age", "-"}}, {{"CLASSPAT", "2"}}},
      false, false, {spellEntry("SEX", InconsistentInSpell), messageError("Age", "Age must be present in every episode")}},
