@@ -68,6 +68,7 @@ void CodeDeleteLogic::markByRuleSet(int32_t triggerPosition, const RuleSet* rule
 }
 
 void CodeDeleteLogic::blankMarkedCodes(std::vector<std::string>& procedures, const Marks& marks) const {
+    if (!enabled_) return;
     for (size_t i = marks.find_first(); i != Marks::npos && i < procedures.size(); i = marks.find_next(i))
         procedures[i].clear();
 }
@@ -75,9 +76,11 @@ void CodeDeleteLogic::blankMarkedCodes(std::vector<std::string>& procedures, con
 void CodeDeleteLogic::markNextCode(int32_t triggerPosition, const Rule& rule,
                                    const std::vector<std::string>& procedures, Marks& marks,
                                    bool wholeSequence) const {
-    const size_t next = afterTrigger(triggerPosition);
-    if (next >= procedures.size()) return;
-    if (wholeSequence || inList(rule, procedures[next])) marks.set(next);
+    // Only the one code right after the trigger, when the array has it.
+    const int64_t next = int64_t{triggerPosition} + 1;
+    if (next < 0 || next >= static_cast<int64_t>(procedures.size())) return;
+    const auto position = static_cast<size_t>(next);
+    if (wholeSequence || inList(rule, procedures[position])) marks.set(position);
 }
 
 void CodeDeleteLogic::markFollowingCodes(int32_t triggerPosition, const Rule& rule,

@@ -121,6 +121,10 @@ TEST_F(CodeDeletion, MarksByRuleTypeForAWholeSequenceOrOnlyListedCodes) {
         {"next code listed", makeRule(RuleType::NextDataItemInList, "Procedure", &kX), {"P", "X"}, 0, false, "01"},
         {"next code, whole sequence",
          makeRule(RuleType::NextDataItemInList, "Procedure", &kX), {"P", "Y"}, 0, true, "01"},
+        {"next code of a trigger just before the start",
+         makeRule(RuleType::NextDataItemInList, "Procedure", &kX), {"Y", "Y"}, -1, true, "10"},
+        {"no next code of a trigger further before the start",
+         makeRule(RuleType::NextDataItemInList, "Procedure", &kX), {"X", "Y"}, -3, true, "00"},
         {"following codes, listed only",
          makeRule(RuleType::RelDataItemInList, "Procedure", &kZ), {"P", "Y", "Z", "", "Z"},
          0, false, "00100"},
@@ -171,6 +175,12 @@ TEST(CodeDeletionDisabled, LeavesTheArrayUnchanged) {
     for (const CodeDeleteLogic* logic : {&never, &failedAgain}) {
         TextList procedures = {"P", "R", "Y"};
         logic->deleteMatchedCodes(0, TriggerMatch{&group, &group.entries.front()}, procedures);
+        EXPECT_EQ(procedures, (TextList{"P", "R", "Y"}));
+        CodeDeleteLogic::Marks marks(procedures.size());
+        logic->markByRuleSet(0, &ruleSet, procedures, marks, true);
+        EXPECT_TRUE(marks.none());
+        marks.set();
+        logic->blankMarkedCodes(procedures, marks);
         EXPECT_EQ(procedures, (TextList{"P", "R", "Y"}));
         EXPECT_FALSE(logic->enabled());
     }
