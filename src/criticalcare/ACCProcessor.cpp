@@ -53,7 +53,8 @@ void ACCProcessor::processPeriod(EpisodeRecord& episode) const {
     triggerStep_.apply(episode);
     dayCountStep_.apply(episode);
 
-    if (episode.errors.empty()) {
+    // A mode that is not ready still measures the period but cannot group it.
+    if (episode.errors.empty() && ready()) {
         episode.success = true;
     } else {
         episode.setValue("HRG", "UZ01Z");

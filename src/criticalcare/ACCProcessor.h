@@ -21,6 +21,8 @@ public:
     bool process(SpellRecord& spell) const override;
 
 private:
+    // Prepared far enough to group: a period cannot succeed otherwise.
+    bool ready() const { return validator_ != nullptr && triggerStep_.prepared(); }
     void processPeriod(EpisodeRecord& episode) const;
 
     std::unique_ptr<EpisodeValidator> validator_;

@@ -14,6 +14,7 @@ public:
     // False when the tables hold no "ACC1" triggers on "ACC_CCUF".
     bool prepare(const RuleEngine& engine, const ReferenceDatabase& database);
     void reset() { unitFunctions_.reset(); }
+    bool prepared() const { return unitFunctions_.prepared(); }
 
     // Writes "HRG" on a match; an entry marked "UZ13" also records the
     // grouping error against the unit function.

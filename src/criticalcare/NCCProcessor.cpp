@@ -78,7 +78,8 @@ void NCCProcessor::processDay(EpisodeRecord& day) const {
         addDerivedActivities(day);
         hierarchy_.groupDay(day);
     }
-    if (day.errors.empty()) {
+    // A mode that is not ready still derives the band but cannot group the day.
+    if (day.errors.empty() && ready()) {
         day.success = true;
     } else {
         day.setValue("HRG", "UZ01Z");

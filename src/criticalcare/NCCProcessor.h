@@ -20,6 +20,8 @@ public:
     bool process(SpellRecord& spell) const override;
 
 private:
+    // Prepared far enough to group: a day cannot succeed otherwise.
+    bool ready() const { return validator_ != nullptr && hierarchy_.ready(); }
     bool checkDay(EpisodeRecord& day) const;
     void processDay(EpisodeRecord& day) const;
 

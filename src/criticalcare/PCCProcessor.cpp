@@ -1,6 +1,7 @@
 #include "criticalcare/PCCProcessor.h"
 
 #include "criticalcare/CriticalCareDates.h"
+#include "grouping/CodeCase.h"
 
 namespace casemix {
 namespace {
@@ -9,12 +10,6 @@ namespace {
 constexpr int32_t kDaysHonouring13 = 7;
 // Stands in for the activity of a day that recorded none.
 constexpr const char* kNoActivity = "99";
-
-void upperCaseCodes(TextList& codes) {
-    for (std::string& code : codes)
-        for (char& c : code)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
 
 // Keeps "13" while fewer than seven earlier days kept it, and gives a day
 // with no activity left the stand-in code.
@@ -85,7 +80,8 @@ void PCCProcessor::processDay(EpisodeRecord& day, StayCounters& counters) const 
     normaliseDischargeMethod(day);
     // A day with faults is not grouped and leaves the runs as they are.
     if (ok) hierarchy_.groupDay(day, counters.run52, counters.run53);
-    if (day.errors.empty()) {
+    // A mode that is not ready still normalises the day but cannot group it.
+    if (day.errors.empty() && ready()) {
         day.success = true;
     } else {
         day.setValue("HRG", "UZ01Z");

@@ -28,6 +28,8 @@ private:
         int32_t run53 = 0;
     };
 
+    // Prepared far enough to group: a day cannot succeed otherwise.
+    bool ready() const { return validator_ != nullptr && hierarchy_.ready(); }
     bool checkDay(EpisodeRecord& day) const;
     void processDay(EpisodeRecord& day, StayCounters& counters) const;
 

@@ -15,6 +15,7 @@ namespace casemix {
 namespace {
 
 using testing::episodeWith;
+using testing::itemOf;
 using testing::Values;
 using testing::with;
 
@@ -161,21 +162,33 @@ TEST(AccProcessor, AStayWithoutPeriodsIsASuccess) {
     EXPECT_TRUE(spell.values.empty());
 }
 
-TEST(AccProcessor, WithoutTriggersPreparationFailsAndPeriodsAreStillMeasured) {
-    testing::TableTexts texts = accTables();
-    texts.triggers = testing::TableTexts{}.triggers;
-    auto tables = testing::loadTables(texts);
-    ACCProcessor processor;
-    EXPECT_FALSE(processor.prepare(*tables));
-    EXPECT_TRUE(processor.outputEpisodeFields().empty());
-    SpellRecord spell;
-    spell.episodes.push_back(episodeWith(with(kTenDays, {{"CCL2D", "12"}})));
-    EXPECT_TRUE(processor.process(spell));
-    const EpisodeRecord& episode = spell.episodes[0];
-    EXPECT_EQ(episode.findValue("HRG"), nullptr);
-    EXPECT_EQ(episode.values.at("Calc_CC_Days"), "10");
-    EXPECT_EQ(episode.values.at("Flag"), "F");
-    EXPECT_EQ(episode.arrays.at("ACCDays").size(), 10u);
+std::vector<testing::UnreadyMode> unreadyAccModes() {
+    testing::TableTexts withoutTriggers = accTables();
+    withoutTriggers.triggers = testing::TableTexts{}.triggers;
+    testing::TableTexts withoutApproaches = accTables();
+    withoutApproaches.lists = testing::withoutRows(withoutApproaches.lists, "Approach,");
+    return {
+        {"never prepared", std::nullopt},
+        {"tables without the unit function triggers", withoutTriggers},
+        {"tables without the approach list", withoutApproaches},
+    };
+}
+
+TEST(AccProcessor, AModeNotReadyStillMeasuresThePeriodButFailsIt) {
+    for (const testing::UnreadyMode& mode : unreadyAccModes()) {
+        SCOPED_TRACE(mode.name);
+        std::vector<EpisodeRecord> periods;
+        periods.push_back(episodeWith(with(kTenDays, {{"CCL2D", "12"}})));
+        const testing::UnreadyResult spell = testing::processUnready<ACCProcessor>(mode, std::move(periods));
+        const EpisodeRecord& episode = spell.days[0];
+        EXPECT_EQ(episode.values.at("Calc_CC_Days"), "10");
+        EXPECT_EQ(episode.values.at("Flag"), "F");
+        EXPECT_EQ(episode.arrays.at("ACCDays").size(), 10u);
+        EXPECT_EQ(itemOf(episode, "HRG"), "UZ01Z");
+        EXPECT_TRUE(episode.errors.empty()) << "no entry is made up for the mode";
+        EXPECT_FALSE(episode.success);
+        EXPECT_FALSE(spell.success);
+    }
 }
 
 }  // namespace

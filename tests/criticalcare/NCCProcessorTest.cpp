@@ -17,6 +17,7 @@ namespace casemix {
 namespace {
 
 using testing::episodeWith;
+using testing::itemOf;
 using testing::Values;
 using testing::with;
 
@@ -166,11 +167,6 @@ TEST_F(NccProcessing, ABandGivenWithTheDayStands) {
     EXPECT_EQ(day.arrays.at("CCAC"), TextList{"03"});
 }
 
-std::optional<std::string> itemOf(const EpisodeRecord& record, const char* name) {
-    const std::string* value = record.findValue(name);
-    return value == nullptr ? std::nullopt : std::optional<std::string>(*value);
-}
-
 struct GroupingCase {
     const char* name;
     TextList activities;
@@ -221,17 +217,41 @@ TEST_F(NccProcessing, OnlyTheStaysOwnErrorsFailIt) {
     EXPECT_FALSE(stay.success);
 }
 
-TEST(NccProcessor, WithoutPreparationOnlyTheBandIsDerived) {
-    NCCProcessor processor;
-    SpellRecord stay;
-    stay.episodes.push_back(episodeWith(kDay));
-    EXPECT_TRUE(processor.process(stay));
-    const EpisodeRecord& day = stay.episodes[0];
-    EXPECT_EQ(day.values.at("PerWtBand"), "2001_9999");
-    EXPECT_TRUE(day.arrays.at("CCAC").empty());
-    EXPECT_EQ(day.findValue("HRG"), nullptr);
-    EXPECT_TRUE(day.success);
-    EXPECT_TRUE(stay.success);
+struct UnreadyNccCase {
+    testing::UnreadyMode mode;
+    TextList activities;  // of a day of 40 weeks' gestation on its first day of life
+};
+
+std::vector<UnreadyNccCase> unreadyNccCases() {
+    testing::TableTexts withoutTriggers = nccTables();
+    withoutTriggers.triggers = testing::withoutRows(withoutTriggers.triggers, "NCC1,");
+    testing::TableTexts withoutApproaches = nccTables();
+    withoutApproaches.lists = testing::withoutRows(withoutApproaches.lists, "Approach,");
+    return {
+        // Without a validator the day is not checked, so no code is derived.
+        {{"never prepared", std::nullopt}, {}},
+        // With one the day is checked and its codes derived, but not grouped.
+        {{"tables without the neonatal triggers", withoutTriggers}, {"99", "09"}},
+        {{"tables without the approach list", withoutApproaches}, {"99", "09"}},
+    };
+}
+
+TEST(NccProcessor, AModeNotReadyDerivesTheBandButFailsTheDays) {
+    for (const UnreadyNccCase& example : unreadyNccCases()) {
+        SCOPED_TRACE(example.mode.name);
+        std::vector<EpisodeRecord> days;
+        days.push_back(episodeWith(with(kDay, {{"Age_days", "0"}, {"PerWt", "1.500"}})));
+        const testing::UnreadyResult stay = testing::processUnready<NCCProcessor>(example.mode, std::move(days));
+        const EpisodeRecord& day = stay.days[0];
+        EXPECT_EQ(day.values.at("PerWtBand"), "0001_2000");
+        EXPECT_EQ(day.arrays.at("CCAC"), example.activities);
+        EXPECT_EQ(itemOf(day, "DomCC"), std::nullopt);
+        EXPECT_EQ(itemOf(day, "HRG"), "UZ01Z");
+        EXPECT_EQ(itemOf(day, "GroupingMethodFlag"), "U");
+        EXPECT_TRUE(day.errors.empty()) << "no entry is made up for the mode";
+        EXPECT_FALSE(day.success);
+        EXPECT_TRUE(stay.success) << "the stay has no faults of its own";
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace casemix {
 namespace {
 
 using testing::episodeWith;
+using testing::itemOf;
 using testing::Values;
 using testing::with;
 
@@ -219,11 +220,6 @@ struct DominanceCase {
     std::optional<std::string> hrgError = std::nullopt;
 };
 
-std::optional<std::string> itemOf(const EpisodeRecord& record, const char* name) {
-    const std::string* value = record.findValue(name);
-    return value == nullptr ? std::nullopt : std::optional<std::string>(*value);
-}
-
 const std::vector<DominanceCase> kDominance = {
     {"the highest ranked code dominates", {"60", "52"}, {}, "52", "1", "XB06Z"},
     {"the first of equal ranks dominates", {"60", "53", "52"}, {}, "53", "1", "XB06Z"},
@@ -262,16 +258,45 @@ TEST_F(PccProcessing, CodesAreUpperCasedBeforeValidation) {
     EXPECT_EQ(day.errors, std::vector<ErrorEntry>{indexedError("Procedure", "X9", 1, IsInvalid, EpisodeSection)});
 }
 
-TEST(PccProcessor, WithoutPreparationDaysAreNormalisedButNotGrouped) {
-    PCCProcessor processor;
-    SpellRecord stay;
-    stay.episodes.push_back(dayWith({}, {{"DISMETH", "4"}, {"CCDate", ""}}));
-    EXPECT_TRUE(processor.process(stay));
-    const EpisodeRecord& day = stay.episodes[0];
-    EXPECT_EQ(day.arrays.at("CCAC"), TextList{"99"});
-    EXPECT_EQ(day.values.at("DISMETH"), "9");
-    EXPECT_EQ(day.findValue("HRG"), nullptr);
-    EXPECT_TRUE(day.errors.empty()) << "an unprepared mode checks nothing";
+struct UnreadyPccCase {
+    testing::UnreadyMode mode;
+    Values day;
+};
+
+std::vector<UnreadyPccCase> unreadyPccCases() {
+    testing::TableTexts withoutRefinements = pccTables();
+    withoutRefinements.triggers = testing::withoutRows(withoutRefinements.triggers, "PCC2,");
+    testing::TableTexts withoutApproaches = pccTables();
+    withoutApproaches.lists = testing::withoutRows(withoutApproaches.lists, "Approach,");
+    testing::TableTexts withoutHierarchy = pccTables();
+    withoutHierarchy.lists = testing::withoutRows(withoutHierarchy.lists, "PCCHier,");
+    return {
+        // Nothing is checked without a validator: the blank day raises no entry.
+        {{"never prepared", std::nullopt}, with(kDay, {{"DISMETH", "4"}, {"CCDate", ""}})},
+        {{"tables without the refinements", withoutRefinements}, with(kDay, {{"DISMETH", "4"}})},
+        {{"tables without the approach list", withoutApproaches}, with(kDay, {{"DISMETH", "4"}})},
+        {{"tables without the hierarchy", withoutHierarchy}, with(kDay, {{"DISMETH", "4"}})},
+    };
+}
+
+TEST(PccProcessor, AModeNotReadyNormalisesTheDaysButFailsThem) {
+    for (const UnreadyPccCase& example : unreadyPccCases()) {
+        SCOPED_TRACE(example.mode.name);
+        std::vector<EpisodeRecord> days;
+        days.push_back(episodeWith(example.day));
+        days.push_back(episodeWith(example.day, {{"CCAC", {"52"}}}));
+        const testing::UnreadyResult stay = testing::processUnready<PCCProcessor>(example.mode, std::move(days));
+        for (const EpisodeRecord& day : stay.days) {
+            EXPECT_EQ(day.values.at("DISMETH"), "9");
+            EXPECT_EQ(day.findValue("DomCC"), nullptr);
+            EXPECT_EQ(itemOf(day, "HRG"), "UZ01Z");
+            EXPECT_TRUE(day.errors.empty()) << "no entry is made up for the mode";
+            EXPECT_FALSE(day.success);
+        }
+        EXPECT_EQ(stay.days[0].arrays.at("CCAC"), TextList{"99"});
+        EXPECT_EQ(stay.days[1].arrays.at("CCAC"), TextList{"52"});
+        EXPECT_FALSE(stay.success);
+    }
 }
 
 }  // namespace
