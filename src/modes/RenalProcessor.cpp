@@ -1,15 +1,8 @@
 #include "modes/RenalProcessor.h"
 
+#include "grouping/CodeCase.h"
+
 namespace casemix {
-namespace {
-
-void upperCaseLetters(std::string& text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-}
-
-}  // namespace
 
 bool RenalProcessor::prepare(const ReferenceDatabase& database) {
     // Without the modality triggers the mode answers as never prepared, also
@@ -41,7 +34,7 @@ bool RenalProcessor::checkRecord(EpisodeRecord& record) const {
     std::string& hbv = record.valueRef("HBV");
     std::string& hcv = record.valueRef("HCV");
     std::string& hiv = record.valueRef("HIV");
-    for (std::string* marker : {&hbv, &hcv, &hiv}) upperCaseLetters(*marker);
+    for (std::string* marker : {&hbv, &hcv, &hiv}) upperCaseCode(*marker);
     const bool valid = validator_ != nullptr && validator_->validate(record);
 
     // References into a record stay valid while items are added to it, so

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "EmRenalRecords.h"
 #include "modes/EMProcessor.h"
+#include "support/RecordBuilders.h"
 #include "support/TableFixture.h"
 
 namespace casemix {

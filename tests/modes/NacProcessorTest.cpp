@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "EmRenalRecords.h"
+#include "support/RecordBuilders.h"
 #include "support/TableFixture.h"
 
 namespace casemix {

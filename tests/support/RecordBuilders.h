@@ -1,6 +1,6 @@
 #pragma once
-// Building attendance and renal records for the mode tests, and printing
-// error entries readably when an expectation fails.
+// Building episode records as the request reader builds them, naming
+// table cases, and printing error entries readably when an expectation fails.
 
 #include <gtest/gtest.h>
 
