@@ -4,46 +4,21 @@
 // with the demonstration tables (or the folder named by CASEMIX_TABLES).
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <rapidjson/document.h>
-#include <rapidjson/writer.h>
+#include "BenchSupport.h"
 
 namespace {
 
-using ProcessFunction = uint32_t (*)(uint32_t, const char*, char*, uint32_t);
-using PrepareFunction = bool (*)(const char*);
+using casemix::bench::ProcessFunction;
 
 constexpr uint32_t kBufferSize = 512 * 1024;
 
-ProcessFunction loadProcess() {
-    const std::string path = std::string(CASEMIX_BINARY_DIR) + "/libcasemix.so";
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
-        return nullptr;
-    }
-    auto prepare = reinterpret_cast<PrepareFunction>(dlsym(handle, "CS_Prepare"));
-    auto process = reinterpret_cast<ProcessFunction>(dlsym(handle, "CS_Process"));
-    const char* tables = std::getenv("CASEMIX_TABLES");
-    const std::string folder = tables != nullptr ? tables : std::string(CASEMIX_BINARY_DIR) + "/demo-tables/";
-    // Another mode failing its preparation does not stop this one; the
-    // response of the spell shows whether it was grouped.
-    if (prepare == nullptr || !prepare(folder.c_str()))
-        std::fprintf(stderr, "preparation with %s reported a failure\n", folder.c_str());
-    return process;
-}
-
-ProcessFunction process() {
-    static const ProcessFunction loaded = loadProcess();
-    return loaded;
-}
+// The response of the spell shows whether it was grouped.
+ProcessFunction process() { return casemix::bench::loadedPlugin().process; }
 
 // A consistent spell whose episodes carry a few diagnoses and procedures,
 // some of them unbundled, so every component has work to do.
@@ -61,24 +36,6 @@ std::string spellRequest(int episodes) {
     request += "]}}";
     return request;
 }
-
-// The host's buffer as a RapidJSON output stream: counts what does not fit.
-class BufferStream {
-public:
-    using Ch = char;
-    BufferStream(char* buffer, uint32_t capacity) : buffer_(buffer), capacity_(capacity) {}
-    void Put(char c) {
-        if (count_ < capacity_) buffer_[count_] = c;
-        ++count_;
-    }
-    void Flush() {}
-    uint32_t count() const { return count_; }
-
-private:
-    char* buffer_;
-    uint32_t capacity_;
-    uint32_t count_ = 0;
-};
 
 void groupSpell(benchmark::State& state) {
     const ProcessFunction run = process();
@@ -98,18 +55,8 @@ void parseAndWrite(benchmark::State& state) {
     if (run == nullptr) return state.SkipWithError("plug-in not loaded");
     const std::string request = spellRequest(static_cast<int>(state.range(0)));
     std::vector<char> buffer(kBufferSize);
-    run(0, request.c_str(), buffer.data(), kBufferSize);
-    rapidjson::Document response;
-    response.Parse(buffer.data());
-    for (auto _ : state) {
-        rapidjson::Document parsed;
-        parsed.Parse(request.c_str());
-        benchmark::DoNotOptimize(parsed.HasParseError());
-        BufferStream out(buffer.data(), kBufferSize);
-        rapidjson::Writer<BufferStream> writer(out);
-        response.Accept(writer);
-        benchmark::DoNotOptimize(out.count());
-    }
+    const rapidjson::Document response = casemix::bench::responseOf(run, request, buffer);
+    for (auto _ : state) casemix::bench::parseAndWrite(request, response, buffer);
     state.SetItemsProcessed(state.iterations());
     state.counters["episodes"] = static_cast<double>(state.range(0));
 }

@@ -4,48 +4,24 @@
 // host loads it, with the demonstration tables.
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <rapidjson/document.h>
-#include <rapidjson/writer.h>
+#include "BenchSupport.h"
 
 namespace {
 
-using ProcessFunction = uint32_t (*)(uint32_t, const char*, char*, uint32_t);
-using PrepareFunction = bool (*)(const char*);
+using casemix::bench::ProcessFunction;
 
 constexpr uint32_t kBufferSize = 256 * 1024;
 constexpr int kStayDays = 99;
 
-ProcessFunction loadProcess() {
-    const std::string path = std::string(CASEMIX_BINARY_DIR) + "/libcasemix.so";
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
-        return nullptr;
-    }
-    auto prepare = reinterpret_cast<PrepareFunction>(dlsym(handle, "CS_Prepare"));
-    auto process = reinterpret_cast<ProcessFunction>(dlsym(handle, "CS_Process"));
-    const char* tables = std::getenv("CASEMIX_TABLES");
-    const std::string folder = tables != nullptr ? tables : std::string(CASEMIX_BINARY_DIR) + "/demo-tables/";
-    // Another mode failing its preparation does not stop these two: each
-    // stay is checked below by its own response.
-    if (prepare == nullptr || !prepare(folder.c_str()))
-        std::fprintf(stderr, "note: the plug-in did not prepare every mode with %s\n", folder.c_str());
-    return process;
-}
-
-ProcessFunction processEntry() {
-    static const ProcessFunction process = loadProcess();
-    return process;
-}
+// Each stay is checked below by its own response.
+ProcessFunction processEntry() { return casemix::bench::loadedPlugin().process; }
 
 // Dates of consecutive days from 1 January 2020 (a leap year), as the host sends them.
 std::string dayDate(int offset) {
@@ -53,7 +29,7 @@ std::string dayDate(int offset) {
     int month = 0;
     int day = offset;
     while (day >= kMonthDays[month]) day -= kMonthDays[month++];
-    char text[9];
+    char text[32];  // room for any int, so the compiler sees no truncation
     std::snprintf(text, sizeof text, "2020%02d%02d", month + 1, day + 1);
     return text;
 }
@@ -105,24 +81,6 @@ void processStay(benchmark::State& state, const std::string& request) {
     state.SetLabel("items are days");
 }
 
-// The host's buffer as a RapidJSON output stream: counts what does not fit.
-class BufferStream {
-public:
-    using Ch = char;
-    BufferStream(char* buffer, uint32_t capacity) : buffer_(buffer), capacity_(capacity) {}
-    void Put(char c) {
-        if (count_ < capacity_) buffer_[count_] = c;
-        ++count_;
-    }
-    void Flush() {}
-    uint32_t count() const { return count_; }
-
-private:
-    char* buffer_;
-    uint32_t capacity_;
-    uint32_t count_ = 0;
-};
-
 // What any grouping of the stay costs at least: the request parsed and the
 // response it really gets written again from a parsed copy.
 void parseAndWriteStay(benchmark::State& state, const std::string& request) {
@@ -130,15 +88,7 @@ void parseAndWriteStay(benchmark::State& state, const std::string& request) {
     if (!groupsCleanly(state, request, buffer)) return;
     rapidjson::Document response;
     response.Parse(buffer.data());
-    for (auto _ : state) {
-        rapidjson::Document parsed;
-        parsed.Parse(request.c_str());
-        benchmark::DoNotOptimize(parsed.HasParseError());
-        BufferStream out(buffer.data(), kBufferSize);
-        rapidjson::Writer<BufferStream> writer(out);
-        response.Accept(writer);
-        benchmark::DoNotOptimize(out.count());
-    }
+    for (auto _ : state) casemix::bench::parseAndWrite(request, response, buffer);
     state.SetItemsProcessed(state.iterations() * kStayDays);
     state.SetLabel("items are days");
 }
