@@ -195,22 +195,50 @@ TEST(APCProcessorUnprepared, GroupsEveryEpisodeToTheErrorHrg) {
     EXPECT_FALSE(spell.success);
 }
 
-TEST(APCProcessorPreparation, FailsWithoutPalliativeCareFallbackAndStillNeverGroups) {
+struct MissingTableRowCase {
+    const char* name;
+    std::string TableTexts::*table;
+    const char* row;  // removed from the table
+};
+
+// Each row is the only one of a list or component that a preparation step needs.
+const MissingTableRowCase kMissingRowCases[] = {
+    {"ApproachCodes", &TableTexts::lists, "Approach,Y751,1\n"},
+    {"RenalUnbundledComponent", &TableTexts::triggers, "URenal,OPCS,N001,TRUE,UREN1,,TRUE,\n"},
+    {"PalliativeCareFallback", &TableTexts::triggers, "USPC3,SPC,SPC3,SPCGIVEN,USPC3A,,TRUE,\n"},
+    {"GlobalException", &TableTexts::triggers, "Core5,Default,0,NEVER,UZ09Z,,TRUE,\n"},
+    {"PncoCodes", &TableTexts::lists, "PNCO,R69X,1\n"},
+};
+
+class APCProcessorPreparation : public ::testing::TestWithParam<MissingTableRowCase> {};
+
+TEST_P(APCProcessorPreparation, FailsWithoutANeededTableAndStillNeverGroups) {
     TableTexts tables = apcTables();
-    const std::string row = "USPC3,SPC,SPC3,SPCGIVEN,USPC3A,,TRUE,\n";
-    tables.triggers.erase(tables.triggers.find(row), row.size());
+    std::string& table = tables.*GetParam().table;
+    const std::string row = GetParam().row;
+    ASSERT_NE(table.find(row), std::string::npos);
+    table.erase(table.find(row), row.size());
     auto database = loadTables(tables);
     APCProcessor processor;
     EXPECT_FALSE(processor.prepare(*database));
     EXPECT_TRUE(processor.outputSpellFields().empty());
 
-    SpellRecord spell;
-    spell.episodes.reserve(1);
-    spell.episodes.push_back(makeEpisode({{"Id", "1"}}, {{"Diagnosis", {"I219"}}, {"Procedure", {"C001"}}}));
-    EXPECT_TRUE(processor.process(spell));
-    EXPECT_EQ(valueOr(spell.episodes[0], "HRG"), "UZ01Z");
-    EXPECT_FALSE(spell.success);
+    // Spells of one and of two episodes run through every component, prepared or not.
+    for (size_t count : {1, 2}) {
+        SpellRecord spell;
+        spell.episodes.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            spell.episodes.push_back(makeEpisode({{"Id", i ? "2" : "1"}, {"Age", "40"}},
+                                                 {{"Diagnosis", {"I219"}}, {"Procedure", {"C001", "A011"}}}));
+        EXPECT_TRUE(processor.process(spell));
+        for (const EpisodeRecord& episode : spell.episodes) EXPECT_EQ(valueOr(episode, "HRG"), "UZ01Z");
+        EXPECT_EQ(valueOr(*spell.outputRecord, "HRG"), "UZ01Z");
+        EXPECT_FALSE(spell.success);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, APCProcessorPreparation, ::testing::ValuesIn(kMissingRowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace casemix::testing
