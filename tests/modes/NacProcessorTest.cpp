@@ -19,6 +19,7 @@ const char* const kTriggerRows[] = {
     "UDrugs,OPCS,E05,TRUE,UZ01Z,,TRUE,UZ05",
     "UDrugs,OPCS,E06,TRUE,UZ01Z,,TRUE,UZ06",
     "UDrugs,OPCS,E07,TRUE,UZ01Z,,TRUE,",
+    "UDrugs,OPCS,E08,SITE_NEXT,XD02Z,,TRUE,",
     "URad,OPCS,C01,TRUE,RA01Z,,TRUE,",
     "URadiot1,OPCS,T01,TRUE,SC01Z,,TRUE,",
     "URadiot2,OPCS,T02,TRUE,SC02Z,,TRUE,",
@@ -39,15 +40,16 @@ std::unique_ptr<ReferenceDatabase> nacTables(const std::string& without = "") {
     texts.validationLists = "Age,45\nSEX,1\nSEX,2\nSEX,9\nMAINSPEF,300\nTRETSPEF,300\nTRETSPEF,315\nTRETSPEF,316\n";
     for (const char* attendance : {"1", "2", "3", "4", "5"}) texts.validationLists += "FIRSTATT," + std::string(attendance) + "\n";
     for (const char* code : {"U01", "C01", "C02", "E05", "E06", "E07", "T01", "T02", "R01", "N+1", "P01", "P06", "X621",
-                             "X622", "X623", "X624", "X628", "Z99", "Y751"})
+                             "X622", "X623", "X624", "X628", "Z99", "Y751", "E08", "Z942"})
         texts.validationLists += "OPCS," + std::string(code) + "\n";
     texts.validationLists.erase(texts.validationLists.find("SEX,9\n"), 6);
-    texts.lists = "Female,2,1\nNothing,ZZZZ,1\n";
+    texts.lists = "Female,2,1\nNothing,ZZZZ,1\nSiteCodes,Z942,1\n";
     if (without != "Approach") texts.lists += "Approach,Y751,1\nSite,Z942,1\n";
     if (without != "ProcHier")
         texts.lists += "ProcHier,P01,5\nProcHier,P06,5\nProcHier,X621,1\nProcHier,X622,2\nProcHier,X624,3\nProcHier,X628,\n";
     texts.ruleDefs =
-        "TRUE,True,Procedure,1,1,0,Default\nNEVER,DataItemInList,SEX,1,1,0,Nothing\nFEMALE,DataItemInList,SEX,1,1,0,Female\n";
+        "TRUE,True,Procedure,1,1,0,Default\nNEVER,DataItemInList,SEX,1,1,0,Nothing\nFEMALE,DataItemInList,SEX,1,1,0,Female\n"
+        "SITE_NEXT,NextDataItemInList,Procedure,1,1,0,SiteCodes\n";
     for (const char* row : kTriggerRows) {
         if (!without.empty() && std::string_view(row).starts_with(without + ",")) continue;
         texts.triggers += std::string(row) + "\n";
@@ -116,6 +118,10 @@ TEST_F(NacProcessorTest, ChoosesTheAttendanceHrg) {
         {"rehabilitation without a day count", {}, {"R01"}, "WF01B", "O", {"VC40Z*1"}, {""}, {}},
         {"rehabilitation of no days", {{"REHABILITATIONDAYS", "0"}}, {"R01"}, "WF01B", "O", {"VC40Z*1"}, {""}, {}},
         {"rehabilitation days", {{"REHABILITATIONDAYS", "4"}}, {"R01"}, "WF01B", "O", {"VC40Z*4"}, {""}, {}},
+        {"only rehabilitation counts days", {{"REHABILITATIONDAYS", "4"}}, {"C01"}, "WF01B", "O", {"SB01Z"}, {""}, {}},
+        {"an unbundling rule looks next to its own code", {}, {"P01", "E08", "Z942"}, "FZ01A", "P", {"XD02Z"},
+         {"P01", "", ""}, {}},
+        {"an unbundling rule not met leaves the code", {}, {"E08", "P01"}, "FZ01A", "P", {}, {"E08", "P01"}, {}},
         {"palliative care days", {{"TRETSPEF", "315"}, {"SPCDAYS", "3"}}, {}, "WF01B", "O", {"SD01A*3"}, {}, {}},
         {"palliative care that does not apply", {{"TRETSPEF", "316"}}, {}, "WF01B", "O", {}, {}, {}},
         {"lower-case codes are upper-cased", {}, {"p01"}, "FZ01A", "P", {}, {"P01"}, {}},
@@ -185,8 +191,11 @@ TEST_F(NacProcessorTest, AnAttendanceForcedToTheErrorHrgIsNoSuccess) {
 }
 
 TEST_F(NacProcessorTest, KeepsTheCodesAsRecordedBeforeCombiningAndUnbundling) {
+    // Codes a request carried as earlier codes are replaced.
     Outcome outcome;
-    processAttendance(processor_, outcome, {}, {"c01", "n+1", "p01"});
+    outcome.spell.episodes.push_back(
+        testing::episodeWith(attendanceValues({}), {{"Procedure", {"c01", "n+1", "p01"}}, {"ProcedureOld", {"OLD"}}}));
+    EXPECT_TRUE(processor_.process(outcome.spell));
     EpisodeRecord& attendance = outcome.attendance();
     // A code with "+" is repeated so that it stays visible after it was taken out.
     EXPECT_EQ(attendance.arrayRef("ProcedureOld"), (TextList{"C01", "N+1", "P01", "N+1"}));
