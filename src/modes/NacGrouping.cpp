@@ -52,9 +52,9 @@ void NacGrouping::apply(EpisodeRecord& attendance) const {
         setHrg(attendance, "UZ01Z", "U");
         return;
     }
-    const std::string* procedureHrg = attendance.findValue("ProcHRG");
-    if (procedureHrg != nullptr && !procedureHrg->empty()) {
-        setHrg(attendance, *procedureHrg, "P");
+    const std::string& procedureHrg = attendance.valueRef("ProcHRG");
+    if (!procedureHrg.empty()) {
+        setHrg(attendance, procedureHrg, "P");
         return;
     }
     const TextList& procedures = attendance.arrayRef("Procedure");

@@ -176,6 +176,14 @@ TEST_F(NacProcessorTest, ChoosesTheFixedConsultationHrgByAttendanceAndMultiProfe
     }
 }
 
+TEST_F(NacProcessorTest, ReadsTheProcedureHrgEvenWhenNoneWasFound) {
+    // The choice of the attendance HRG starts with a plain read of the procedure HRG.
+    Outcome outcome;
+    processAttendance(processor_, outcome, {}, {"Z99"});
+    EXPECT_EQ(valueOf(outcome.attendance(), "ProcHRG"), "");
+    EXPECT_EQ(valueOf(outcome.attendance(), "HRG"), "WF01B");
+}
+
 TEST_F(NacProcessorTest, AnAttendanceForcedToTheErrorHrgIsNoSuccess) {
     // The unbundling matched the error HRG without naming a fault.
     Outcome outcome;
