@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "records/FieldCatalogue.h"
 #include "records/Records.h"
 #include "reference/ReferenceDatabase.h"
 #include "reference/SyntheticTables.h"
@@ -51,6 +52,7 @@ struct LongTriggerList {
             Rule rule;
             rule.type = RuleType::DataItemInList;
             rule.dataItem = "Procedure";
+            rule.dataItemKind = fieldKind(rule.dataItem);  // as the loader resolves it
             rule.list = &lists[i];
             rule.from = 1;
             rule.to = 24;

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "records/FieldCatalogue.h"
 #include "records/Numbers.h"
 
 namespace casemix {
@@ -192,6 +193,7 @@ ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row
     }
     if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string::npos) rule.dataItem = "DiagnosisCC";
     if (rule.dataItem == "EpiDur" && f[4] == "4") rule.dataItem = "EpiDurArray";
+    rule.dataItemKind = fieldKind(rule.dataItem);
     auto set = db_.ruleSets_.try_emplace(f[0]);
     if (set.second) set.first->second.name = f[0];
     set.first->second.rules.push_back(std::move(rule));

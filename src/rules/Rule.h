@@ -3,10 +3,13 @@
 // passes when every one of its rules passes. Built by the reference loader.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <boost/unordered_map.hpp>
+
+#include "records/FieldCatalogue.h"
 
 namespace casemix {
 
@@ -29,6 +32,9 @@ enum class RuleType : uint8_t {
 struct Rule {
     RuleType type = RuleType::True;
     std::string dataItem;        // after the load-time rewrites
+    // The data item's catalogue kind, resolved once by the loader so that
+    // evaluation need not look it up; a rule built without it looks it up.
+    std::optional<FieldKind> dataItemKind;
     const CodeList* list = nullptr;  // none for "Default" or an empty column
     int32_t from = 1;            // 1-based, inclusive
     int32_t to = 1;

@@ -20,6 +20,8 @@ const std::string& valueOrEmpty(const EpisodeRecord& record, std::string_view na
     return value != nullptr ? *value : kEmpty;
 }
 
+FieldKind kindOf(const Rule& rule) { return rule.dataItemKind ? *rule.dataItemKind : fieldKind(rule.dataItem); }
+
 // A rule loaded without a list finds no code in it.
 const int32_t* listValue(const Rule& rule, const std::string& code) {
     if (rule.list == nullptr) return nullptr;
@@ -56,7 +58,7 @@ bool anyInRangeListed(const Rule& rule, const TextList& array, const RuleInput& 
 // The array a gate-position rule reads: catalogued as an array, held by the
 // record, and the one the triggering code sits in.
 const TextList* gateArray(const Rule& rule, const EpisodeRecord& record) {
-    if (fieldKind(rule.dataItem) != ArrayField) return nullptr;
+    if (kindOf(rule) != ArrayField) return nullptr;
     const TextList* array = record.findArray(rule.dataItem);
     if (array == nullptr) return nullptr;
     if (valueOrEmpty(record, "GateTriggerField") != rule.dataItem) return nullptr;
@@ -72,7 +74,7 @@ size_t afterGate(const EpisodeRecord& record) {
 }  // namespace
 
 bool dataItemInList(const Rule& rule, const RuleInput& input) {
-    switch (fieldKind(rule.dataItem)) {
+    switch (kindOf(rule)) {
     case SingleField: {
         const std::string* value = input.record.findValue(rule.dataItem);
         return value != nullptr && inList(rule, *value);
@@ -87,7 +89,7 @@ bool dataItemInList(const Rule& rule, const RuleInput& input) {
 }
 
 bool allDataItemInList(const Rule& rule, const RuleInput& input) {
-    if (fieldKind(rule.dataItem) != ArrayField) return dataItemInList(rule, input);
+    if (kindOf(rule) != ArrayField) return dataItemInList(rule, input);
     const TextList* array = input.record.findArray(rule.dataItem);
     if (array == nullptr) return false;
     if (anyInRangeListed(rule, *array, input)) return true;

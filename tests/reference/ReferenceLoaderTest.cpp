@@ -104,6 +104,29 @@ TEST(RuleDefsTable, RowsBecomeRulesWithTheirColumns) {
     }
 }
 
+TEST(RuleDefsTable, DataItemKindIsTakenAfterTheRewrites) {
+    struct Case {
+        const char* row;
+        FieldKind kind;
+    };
+    const std::vector<Case> cases = {
+        {"DataItemInList,EpiDur,1,4,0,L1", ArrayField},
+        {"DataItemInList,EpiDur,1,3,0,L1", SingleField},
+        {"DataItemInList,Diagnosis,1,1,0,CC_CC_List", ArrayField},
+        {"DataItemInList,Colour,1,1,0,L1", NotRegistered},
+    };
+    TableTexts texts;
+    texts.lists = "L1,A,1\nCC_CC_List,B,1\n";
+    for (size_t i = 0; i < cases.size(); ++i) texts.ruleDefs += "R" + std::to_string(i) + "," + cases[i].row + "\n";
+    auto db = loadTables(texts);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].row);
+        const RuleSet* set = db->findRuleSet("R" + std::to_string(i));
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->rules.at(0).dataItemKind, cases[i].kind);
+    }
+}
+
 TEST(RuleDefsTable, SkipsHeaderAndUnnamedRowsAndKeepsFileOrderAcrossSets) {
     TableTexts texts;
     texts.lists = "L1,A,1\nL2,B,1\n";
