@@ -61,27 +61,33 @@ TEST(RuleDefsTable, RowsBecomeRulesWithTheirColumns) {
         int32_t from, to;
         int16_t threshold;
         bool hasList;
+        FieldKind kind;  // of the data item after the rewrites
     };
     const std::vector<Case> cases = {
-        {"dataiteminlist,Procedure,2,5,3,L1", RuleType::DataItemInList, "Procedure", 2, 5, 3, true},
-        {"NESTEDdataItemInList,Procedure,1,24,2,L1", RuleType::NestedDataItemInList, "Procedure", 1, 24, 2, true},
-        {"True,Procedure,,,,Default", RuleType::True, "Procedure", 1, 1, 0, false},
-        {"True,Procedure,1,1,0,", RuleType::True, "Procedure", 1, 1, 0, false},
+        {"dataiteminlist,Procedure,2,5,3,L1", RuleType::DataItemInList, "Procedure", 2, 5, 3, true, ArrayField},
+        {"NESTEDdataItemInList,Procedure,1,24,2,L1",
+         RuleType::NestedDataItemInList, "Procedure", 1, 24, 2, true, ArrayField},
+        {"True,Procedure,,,,Default", RuleType::True, "Procedure", 1, 1, 0, false, ArrayField},
+        {"True,Procedure,1,1,0,", RuleType::True, "Procedure", 1, 1, 0, false, ArrayField},
         // A present column that is no whole number resets all three.
-        {"SumListValues,Diagnosis,2,9,x,L1", RuleType::SumListValues, "Diagnosis", 1, 1, 0, true},
-        {"SumListValues,Diagnosis,2, 9,4,L1", RuleType::SumListValues, "Diagnosis", 1, 1, 0, true},
-        {"SumDistinctValues,Diagnosis,3,,4,L1", RuleType::SumDistinctValues, "Diagnosis", 3, 1, 4, true},
-        {"AllDataItemInList,Procedure,1,24,70000,L1", RuleType::AllDataItemInList, "Procedure", 1, 24, 4464, true},
-        {"NextDataItemInList,Procedure,1,1,-1,L1", RuleType::NextDataItemInList, "Procedure", 1, 1, -1, true},
-        {"RelDataItemInList,Procedure,1,1,0,L1", RuleType::RelDataItemInList, "Procedure", 1, 1, 0, true},
-        {"DGVPInList,Procedure,1,1,0,L1", RuleType::DGVPInList, "Procedure", 1, 1, 0, true},
-        {"NestedDGVPInList,Procedure,1,1,0,L1", RuleType::NestedDGVPInList, "Procedure", 1, 1, 0, true},
+        {"SumListValues,Diagnosis,2,9,x,L1", RuleType::SumListValues, "Diagnosis", 1, 1, 0, true, ArrayField},
+        {"SumListValues,Diagnosis,2, 9,4,L1", RuleType::SumListValues, "Diagnosis", 1, 1, 0, true, ArrayField},
+        {"SumDistinctValues,Diagnosis,3,,4,L1", RuleType::SumDistinctValues, "Diagnosis", 3, 1, 4, true, ArrayField},
+        {"AllDataItemInList,Procedure,1,24,70000,L1",
+         RuleType::AllDataItemInList, "Procedure", 1, 24, 4464, true, ArrayField},
+        {"NextDataItemInList,Procedure,1,1,-1,L1",
+         RuleType::NextDataItemInList, "Procedure", 1, 1, -1, true, ArrayField},
+        {"RelDataItemInList,Procedure,1,1,0,L1", RuleType::RelDataItemInList, "Procedure", 1, 1, 0, true, ArrayField},
+        {"DGVPInList,Procedure,1,1,0,L1", RuleType::DGVPInList, "Procedure", 1, 1, 0, true, ArrayField},
+        {"NestedDGVPInList,Procedure,1,1,0,L1", RuleType::NestedDGVPInList, "Procedure", 1, 1, 0, true, ArrayField},
         // Rewrites of the data item.
-        {"DataItemInList,Diagnosis,2,13,0,CC_CC_List", RuleType::DataItemInList, "DiagnosisCC", 2, 13, 0, true},
-        {"DataItemInList,Diagnosis,2,13,0,L1", RuleType::DataItemInList, "Diagnosis", 2, 13, 0, true},
-        {"DataItemInList,Diagnosisx,2,13,0,CC_CC_List", RuleType::DataItemInList, "Diagnosisx", 2, 13, 0, true},
-        {"DataItemInList,EpiDur,1,4,0,L1", RuleType::DataItemInList, "EpiDurArray", 1, 4, 0, true},
-        {"DataItemInList,EpiDur,1,04,0,L1", RuleType::DataItemInList, "EpiDur", 1, 4, 0, true},
+        {"DataItemInList,Diagnosis,2,13,0,CC_CC_List",
+         RuleType::DataItemInList, "DiagnosisCC", 2, 13, 0, true, ArrayField},
+        {"DataItemInList,Diagnosis,2,13,0,L1", RuleType::DataItemInList, "Diagnosis", 2, 13, 0, true, ArrayField},
+        {"DataItemInList,Diagnosisx,2,13,0,CC_CC_List",
+         RuleType::DataItemInList, "Diagnosisx", 2, 13, 0, true, NotRegistered},
+        {"DataItemInList,EpiDur,1,4,0,L1", RuleType::DataItemInList, "EpiDurArray", 1, 4, 0, true, ArrayField},
+        {"DataItemInList,EpiDur,1,04,0,L1", RuleType::DataItemInList, "EpiDur", 1, 4, 0, true, SingleField},
     };
     TableTexts texts;
     texts.lists = "L1,A,1\nCC_CC_List,B,1\n";
@@ -100,30 +106,8 @@ TEST(RuleDefsTable, RowsBecomeRulesWithTheirColumns) {
         EXPECT_EQ(rule.to, cases[i].to);
         EXPECT_EQ(rule.threshold, cases[i].threshold);
         EXPECT_EQ(rule.list != nullptr, cases[i].hasList);
+        EXPECT_EQ(rule.dataItemKind, cases[i].kind);
         EXPECT_EQ(rule.row, int32_t(i + 1));
-    }
-}
-
-TEST(RuleDefsTable, DataItemKindIsTakenAfterTheRewrites) {
-    struct Case {
-        const char* row;
-        FieldKind kind;
-    };
-    const std::vector<Case> cases = {
-        {"DataItemInList,EpiDur,1,4,0,L1", ArrayField},
-        {"DataItemInList,EpiDur,1,3,0,L1", SingleField},
-        {"DataItemInList,Diagnosis,1,1,0,CC_CC_List", ArrayField},
-        {"DataItemInList,Colour,1,1,0,L1", NotRegistered},
-    };
-    TableTexts texts;
-    texts.lists = "L1,A,1\nCC_CC_List,B,1\n";
-    for (size_t i = 0; i < cases.size(); ++i) texts.ruleDefs += "R" + std::to_string(i) + "," + cases[i].row + "\n";
-    auto db = loadTables(texts);
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].row);
-        const RuleSet* set = db->findRuleSet("R" + std::to_string(i));
-        ASSERT_NE(set, nullptr);
-        EXPECT_EQ(set->rules.at(0).dataItemKind, cases[i].kind);
     }
 }
 
