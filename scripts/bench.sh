@@ -6,7 +6,8 @@
 #     up to the cores, with the speed-up against one job;
 #   - peak memory of casemix group for 1,000 and for all the spells;
 #   - preparation time and peak memory for synthetic tables of scale 1 and 4.
-# SPELLS (default 1000000) sets the number of generated spells.
+# SPELLS (default 1000000) sets the number of generated spells; GROUP_ONLY=1
+# runs only the casemix group figures.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -27,6 +28,7 @@ done
 
 echo "== benchmark programs ($cores cores)"
 for program in "$root"/build-bench/bench/bench_*; do
+  [ "${GROUP_ONLY:-0}" = 1 ] && break
   [ -x "$program" ] || continue
   name="$(basename "$program")"
   echo "-- $name, demo tables"
@@ -42,7 +44,8 @@ echo "== casemix group end to end: $spells APC spells"
 requests="$out/apc-spells.jsonl"
 # The one-episode-to-few-episode example spells, repeated with fresh Ids.
 awk -v total="$spells" 'length($0) < 2000 { line[n++] = $0 }
-  END { for (i = 0; i < total; i++) { s = line[i % n]; sub(/"Spell":\{"Id":"/, "\"Spell\":{\"Id\":\"" i "-", s); print s } }' \
+  END { for (i = 0; i < total; i++) { s = line[i % n]; p = index(s, "\"Spell\":{\"Id\":\"")
+        if (p) print substr(s, 1, p + 14) i "-" substr(s, p + 15); else print s } }' \
   examples/apc.jsonl >"$requests"
 head -n 1000 "$requests" >"$out/apc-spells-1000.jsonl"
 

@@ -17,9 +17,9 @@ namespace casemix::cli {
 
 struct BatchSettings {
     unsigned jobs = 1;
-    size_t requestsPerBatch = 64;
-    size_t bytesPerBatch = 1 << 20;  // a batch closes early when its requests reach this size
-    size_t batchesPerJob = 4;        // batches in flight per job
+    size_t requestsPerBatch = 16;
+    size_t bytesPerBatch = 256 << 10;// a batch closes early when its requests reach this size
+    size_t batchesPerJob = 3;        // batches in flight per job
 };
 
 class BatchGrouper {
