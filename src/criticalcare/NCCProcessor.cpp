@@ -89,8 +89,9 @@ void NCCProcessor::processDay(EpisodeRecord& day) const {
 
 bool NCCProcessor::process(SpellRecord& spell) const {
     for (EpisodeRecord& day : spell.episodes) processDay(day);
-    // The days' faults are theirs; the stay fails only on faults of its own.
-    spell.success = spell.errors.empty();
+    // The days' faults are theirs; the stay fails only on faults of its own,
+    // or when the mode cannot group at all.
+    spell.success = spell.errors.empty() && ready();
     return true;
 }
 

@@ -250,7 +250,7 @@ TEST(NccProcessor, AModeNotReadyDerivesTheBandButFailsTheDays) {
         EXPECT_EQ(itemOf(day, "GroupingMethodFlag"), "U");
         EXPECT_TRUE(day.errors.empty()) << "no entry is made up for the mode";
         EXPECT_FALSE(day.success);
-        EXPECT_TRUE(stay.success) << "the stay has no faults of its own";
+        EXPECT_FALSE(stay.success) << "a mode that cannot group reports no stay as grouped";
     }
 }
 
