@@ -44,9 +44,15 @@ bool BlowfishCipher::setKey(std::string_view passPhrase) {
         handle_ = nullptr;
         return false;
     }
+    // The published schedule knows no weak keys: a pass phrase whose S-boxes
+    // repeat an entry (about one in fifteen hundred) must key the cipher too,
+    // which the library only does when told to accept such keys.
+    if (gcry_cipher_ctl(handle_, GCRYCTL_SET_ALLOW_WEAK_KEY, nullptr, 1) != 0) {
+        release();
+        return false;
+    }
     const size_t length = passPhrase.size() < kMaxKeyBytes ? passPhrase.size() : kMaxKeyBytes;
     const gcry_error_t result = gcry_cipher_setkey(handle_, passPhrase.data(), length);
-    // A weak key is still keyed; the published schedule knows no weak keys.
     if (result != 0 && gcry_err_code(result) != GPG_ERR_WEAK_KEY) {
         release();
         return false;

@@ -58,7 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Vector{"F0", "FEDCBA9876543210", "F9AD597C49DB005E"},
                       Vector{"F0E1D2C3B4A5968778695A4B3C2D1E", "FEDCBA9876543210", "79D9373A714CA34F"},
                       Vector{"F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677", "FEDCBA9876543210",
-                             "05044B62FA52D080"}));
+                             "05044B62FA52D080"},
+                      // Pass phrases UU_8454zgtabthd and XW_9196fvcfodxu, whose
+                      // S-boxes repeat an entry: some libraries call such keys weak
+                      // and refuse them, the published schedule keys them as any other.
+                      Vector{"55555F383435347A67746162746864", "0000000000000000", "418E6F2150D166DB"},
+                      Vector{"58575F39313936667663666F647875", "0000000000000000", "7EE4EEBA6A91F6DA"}));
 
 TEST(BlowfishCipherTest, ZeroBlockOfZeroKeyInFileOrder) {
     // Written out by hand: 4EF99745 and 6198DD78 stored low byte first.

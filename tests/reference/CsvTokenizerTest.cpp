@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         // an over-long first line is the first record.
         TokenizerCase{"OverLongHeader", std::string(4096, 'h') + "tail,x\nr\n", true, {{"tail", "x"}, {"r"}}},
         TokenizerCase{"TextOfWholeChunk", std::string(4095, 'z') + "\n", false, {{std::string(4095, 'z')}}},
+        TokenizerCase{"WholeChunkWithoutFinalLineFeed", "a\n" + std::string(4094, 'z'), false,
+                      {{"a"}, {std::string(4094, 'z')}}},
+        TokenizerCase{"HeaderEndsWithTheFirstChunk", std::string(4095, 'h') + "\na\n", true, {{"a"}}},
         TokenizerCase{"UnclosedQuoteRunsToTheEnd", "a,\"b\nc\n", false, {{"a", "b\nc\n"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
