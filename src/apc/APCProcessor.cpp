@@ -5,29 +5,12 @@
 #include "apc/AgeAdmissionTypes.h"
 #include "apc/EpisodeDurations.h"
 #include "apc/HrgChoice.h"
+#include "apc/ItemCopy.h"
 #include "apc/SpellProcedureList.h"
 #include "grouping/CodeCase.h"
 
 namespace casemix {
 namespace {
-
-constexpr const char* kInvalidHrg = "UZ01Z";
-
-void markUngrouped(EpisodeRecord& record) {
-    record.setValue("HRG", kInvalidHrg);
-    record.setValue("GroupingMethodFlag", "U");
-}
-
-bool isUngrouped(const EpisodeRecord& record) {
-    const std::string* hrg = record.findValue("HRG");
-    return hrg && *hrg == kInvalidHrg;
-}
-
-// Copies an item the source lacks as empty, without creating it there.
-void copyValue(EpisodeRecord& record, const char* to, const char* from) {
-    const std::string* value = record.findValue(from);
-    record.setValue(to, value ? *value : std::string());
-}
 
 // Code validity faults of the spell's codes were reported on their episodes already.
 bool reportedOnEpisodes(const ErrorEntry& entry) {
@@ -190,10 +173,10 @@ void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell) const {
         TextList codes = episode.arrayRef("SSC");
         episode.arrayRef("SpellSSC") = std::move(codes);
     }
-    copyValue(episode, "PSSCLASSPAT", "CLASSPAT");
-    copyValue(episode, "PSSAge", "Age");
-    copyValue(episode, "SpellReportingEpiDur", "ReportingEpiDur");
-    copyValue(episode, "SpellEpiDurValue", "EpiDurValue");
+    copyItem(episode, "PSSCLASSPAT", episode, "CLASSPAT");
+    copyItem(episode, "PSSAge", episode, "Age");
+    copyItem(episode, "SpellReportingEpiDur", episode, "ReportingEpiDur");
+    copyItem(episode, "SpellEpiDurValue", episode, "EpiDurValue");
     if (!spellValid) markUngrouped(episode);
     applyAgeAdmissionTypes(episode);
     trimpoints_.apply(episode, true);

@@ -35,10 +35,17 @@ void chooseHrg(EpisodeRecord& record) {
         }
     }
     const std::string* hrg = record.findValue("HRG");
-    if (!hrg || hrg->empty()) {
-        record.setValue("HRG", "UZ01Z");
-        record.setValue("GroupingMethodFlag", "U");
-    }
+    if (!hrg || hrg->empty()) markUngrouped(record);
+}
+
+void markUngrouped(EpisodeRecord& record) {
+    record.setValue("HRG", kUngroupedHrg);
+    record.setValue("GroupingMethodFlag", "U");
+}
+
+bool isUngrouped(const EpisodeRecord& record) {
+    const std::string* hrg = record.findValue("HRG");
+    return hrg && *hrg == kUngroupedHrg;
 }
 
 }  // namespace casemix

@@ -11,4 +11,10 @@ namespace casemix {
 // error entry; a record left without an HRG gets "UZ01Z" with flag "U".
 void chooseHrg(EpisodeRecord& record);
 
+// The HRG of a record that cannot be grouped, and its grouping method flag "U".
+inline constexpr const char* kUngroupedHrg = "UZ01Z";
+void markUngrouped(EpisodeRecord& record);
+// Whether the record holds the HRG of an ungroupable record.
+bool isUngrouped(const EpisodeRecord& record);
+
 }  // namespace casemix

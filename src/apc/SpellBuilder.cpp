@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "apc/ItemCopy.h"
 #include "records/Numbers.h"
 
 namespace casemix {
@@ -14,12 +15,6 @@ constexpr int32_t kWeakestDominantProcedureRank = 2;
 // procedure or trauma chose the dominant episode, and reached by any rank
 // of this or more, which ends the hierarchy for the episodes after it.
 constexpr int32_t kDiagnosisHierarchyClosed = 9999;
-
-// Copies an item the episode lacks as empty, without creating it there.
-void copyValue(EpisodeRecord& to, const char* toName, const EpisodeRecord& from, const char* fromName) {
-    const std::string* value = from.findValue(fromName);
-    to.setValue(toName, value ? *value : std::string());
-}
 
 void addValue(EpisodeRecord& record, const char* name, const std::string& value) {
     if (!record.findValue(name)) record.setValue(name, value);
@@ -82,10 +77,10 @@ bool SpellBuilder::apply(SpellRecord& spell) const {
     EpisodeRecord* dominant = dominantByProcedure(spell);
     int32_t bestDiagnosisRank = dominant ? kDiagnosisHierarchyClosed : -1;
 
-    copyValue(spell, "ADMIMETH", first, "ADMIMETH");
-    copyValue(spell, "ADMISORC", first, "ADMISORC");
-    copyValue(spell, "PSSCLASSPAT", first, "CLASSPAT");
-    copyValue(spell, "PSSAge", first, "Age");
+    copyItem(spell, "ADMIMETH", first, "ADMIMETH");
+    copyItem(spell, "ADMISORC", first, "ADMISORC");
+    copyItem(spell, "PSSCLASSPAT", first, "CLASSPAT");
+    copyItem(spell, "PSSAge", first, "Age");
 
     if (const std::string* trauma = first.findValue("TraumaHRG"); trauma && !trauma->empty()) {
         dominant = &first;
@@ -147,15 +142,15 @@ bool SpellBuilder::apply(SpellRecord& spell) const {
     EpisodeRecord& dominantEpisode = *dominant;
     dominantEpisode.setValue("SpellReportFlag", "1");
     for (const char* name : {"Age", "SEX", "CLASSPAT", "MAINSPEF", "TRETSPEF", "NEOCARE"})
-        copyValue(spell, name, dominantEpisode, name);
+        copyItem(spell, name, dominantEpisode, name);
     const TextList* dominantDiagnoses = dominantEpisode.findArray("Diagnosis");
     if (dominantDiagnoses && !dominantDiagnoses->empty()) {
         addValue(spell, "PDiag", dominantDiagnoses->front());
         if (dominantDiagnoses->size() > 1) addValue(spell, "SDiag", (*dominantDiagnoses)[1]);
     }
     const EpisodeRecord& last = spell.episodes.back();
-    copyValue(spell, "DISMETH", last, "DISMETH");
-    copyValue(spell, "DISDEST", last, "DISDEST");
+    copyItem(spell, "DISMETH", last, "DISMETH");
+    copyItem(spell, "DISDEST", last, "DISDEST");
 
     cleanDiagnoses(diagnoses, pnco);
 

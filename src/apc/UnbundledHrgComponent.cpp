@@ -1,14 +1,10 @@
 #include "apc/UnbundledHrgComponent.h"
 
+#include "apc/HrgChoice.h"
 #include "grouping/DayCountedHrg.h"
 #include "grouping/ProcedureCodeError.h"
 
 namespace casemix {
-namespace {
-
-constexpr const char* kInvalidHrg = "UZ01Z";
-
-}  // namespace
 
 bool UnbundledHrgComponent::prepare(const RuleEngine& engine, const CodeDeleteLogic& codeDelete,
                                     const ReferenceDatabase& database) {
@@ -56,7 +52,7 @@ void UnbundledHrgComponent::matchGroup(const Group& group, bool reportsCodeError
 
         // The code is blanked below; keep it for the error entry and "ProcedureOld".
         const std::string code = procedures[position];
-        if (entry->hrg == kInvalidHrg) {
+        if (entry->hrg == kUngroupedHrg) {
             result = false;
             if (reportsCodeErrors) addProcedureCodeError(episode, entry->errorCode, code, position);
             episode.appendValue("UnbundledHRG", entry->hrg);
@@ -78,7 +74,7 @@ void UnbundledHrgComponent::applySpecialty(EpisodeRecord& episode, bool& result)
     const TriggerEntry* entry = specialty_.match(episode, episode.valueRef("TRETSPEF"), false, match);
     if (!entry) return;
     episode.appendValue("UnbundledHRG", entry->hrg);
-    if (entry->hrg == kInvalidHrg) result = false;
+    if (entry->hrg == kUngroupedHrg) result = false;
 }
 
 }  // namespace casemix
