@@ -40,6 +40,22 @@ for program in "$root"/build-bench/bench/bench_*; do
   fi
 done
 
+# Each grouping benchmark against the floor of the same request in the same
+# program: a floor is named parseAndWrite.../KEY, its grouping .../KEY.
+echo "== grouping / parse-and-write floor"
+for figures in "$out"/bench_*.txt; do
+  [ -f "$figures" ] || continue
+  awk -v file="$(basename "$figures" .txt)" '
+    function ns(value, unit) { return unit == "us" ? value * 1e3 : unit == "ms" ? value * 1e6 : unit == "s" ? value * 1e9 : value }
+    $1 ~ /\// && $3 ~ /^(ns|us|ms|s)$/ {
+      key = substr($1, index($1, "/") + 1)
+      if ($1 ~ /^parseAndWrite/) floor[key] = ns($2, $3); else { grouping[key] = ns($2, $3); name[key] = $1 }
+    }
+    END { for (key in grouping) if (key in floor)
+            printf "%s %s: %.0f ns against %.0f ns, %.2fx the floor\n", file, name[key], grouping[key], floor[key], grouping[key] / floor[key] }
+  ' "$figures"
+done | sort | tee "$out/floor-ratios.txt"
+
 echo "== casemix group end to end: $spells APC spells"
 requests="$out/apc-spells.jsonl"
 # The one-episode-to-few-episode example spells, repeated with fresh Ids.
