@@ -57,6 +57,47 @@ TEST_F(APCProcessorTest, OneEpisodeSpellIsRepresentedByItsEpisode) {
     EXPECT_EQ(spell.findValue("HRG"), nullptr);
 }
 
+struct CarriedItemCase {
+    const char* item;
+    const char* carried;   // the value the request's episode already holds
+    const char* returned;  // the value after grouping
+};
+
+// Some derived items are added only when absent; the others are overwritten.
+const CarriedItemCase kCarriedItems[] = {
+    {"EpiCount", "7", "7"},        {"PDiag", "J189", "J189"},     {"SDiag", "", ""},
+    {"PBC", "PBC99", "PBC99"},     {"DiagHRG", "DZ11Z", "DZ11Z"}, {"SpellReportFlag", "9", "1"},
+    {"EpiDurValue", "x", "10"},    {"ReportingEpiDur", "x", "10"}, {"SpellEpiDurValue", "x", "10"},
+    {"HRG", "XX01X", "AA01A"},     {"Trimpoint", "99", "3"},
+};
+
+class CarriedItemTest : public APCProcessorTest, public ::testing::WithParamInterface<CarriedItemCase> {};
+
+TEST_P(CarriedItemTest, OneEpisodeSpellKeepsOrOverwritesWhatTheRequestCarried) {
+    spell.episodes.reserve(1);
+    addEpisode("1").setValue(GetParam().item, GetParam().carried);
+    process();
+    EXPECT_EQ(valueOr(spell.episodes[0], GetParam().item), GetParam().returned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CarriedItemTest, ::testing::ValuesIn(kCarriedItems),
+                         [](const auto& info) { return std::string(info.param.item); });
+
+TEST_F(APCProcessorTest, CarriedProcedureOldIsKeptAndTheSpellsCountAndPrimaryStand) {
+    spell.episodes.reserve(2);
+    addEpisode("1").arrayRef("ProcedureOld") = {"Z999"};
+    addEpisode("2");
+    spell.setValue("EpiCount", "5");
+    spell.setValue("PDiag", "J189");
+    process();
+    EXPECT_EQ(*spell.episodes[0].findArray("ProcedureOld"), TextList{"Z999"});
+    EXPECT_EQ(*spell.episodes[1].findArray("ProcedureOld"), TextList{"A011"});
+    EXPECT_EQ(*spell.findArray("ProcedureOld"), (TextList{"Z999", "A011"}));
+    EXPECT_EQ(valueOr(spell, "EpiCount"), "5");
+    EXPECT_EQ(valueOr(spell, "PDiag"), "J189");
+    EXPECT_EQ(valueOr(spell, "EpiDur"), "20");
+}
+
 struct EpisodeFaultCase {
     const char* name;
     void (*change)(EpisodeRecord&);
