@@ -13,9 +13,7 @@ std::string* EpisodeRecord::findValue(std::string_view name) {
 }
 
 std::string& EpisodeRecord::valueRef(std::string_view name) {
-    auto it = values.lower_bound(name);
-    if (it == values.end() || it->first != name) it = values.emplace_hint(it, std::string(name), std::string());
-    return it->second;
+    return values.try_emplace(name).first->second;
 }
 
 void EpisodeRecord::setValue(std::string_view name, std::string value) { valueRef(name) = std::move(value); }
@@ -31,9 +29,7 @@ TextList* EpisodeRecord::findArray(std::string_view name) {
 }
 
 TextList& EpisodeRecord::arrayRef(std::string_view name) {
-    auto it = arrays.lower_bound(name);
-    if (it == arrays.end() || it->first != name) it = arrays.emplace_hint(it, std::string(name), TextList());
-    return it->second;
+    return arrays.try_emplace(name).first->second;
 }
 
 void EpisodeRecord::appendValue(std::string_view name, std::string value) { arrayRef(name).push_back(std::move(value)); }

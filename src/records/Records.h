@@ -4,12 +4,12 @@
 // valueRef/arrayRef create it ("" or an empty list), and a created item shows
 // in the response.
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "records/ErrorEntry.h"
+#include "records/ItemMap.h"
 
 namespace casemix {
 
@@ -19,8 +19,8 @@ class EpisodeRecord {
 public:
     bool success = false;
     std::vector<ErrorEntry> errors;
-    std::map<std::string, std::string, std::less<>> values;
-    std::map<std::string, TextList, std::less<>> arrays;
+    ItemMap<std::string> values;
+    ItemMap<TextList> arrays;
 
     const std::string* findValue(std::string_view name) const;
     std::string* findValue(std::string_view name);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "records/Records.h"
 
 namespace casemix {
@@ -54,6 +58,69 @@ TEST(EpisodeRecord, NamesAreExactAndKeptInByteOrder) {
     std::string order;
     for (const auto& [name, value] : record.values) order += name + " ";
     EXPECT_EQ(order, "A AGE Age HRG hrg \xc3\xa9 ");
+}
+
+TEST(EpisodeRecord, ItemsStayWhereTheyAreWhileOthersAreAdded) {
+    EpisodeRecord record;
+    std::string& first = record.valueRef("M");
+    TextList& list = record.arrayRef("M");
+    const std::string* found = record.findValue("M");
+    first = "kept";
+    list.push_back("kept");
+    // Enough names before and after it to outgrow any first allocation.
+    for (int i = 0; i < 600; ++i) {
+        record.setValue("A" + std::to_string(i), "x");
+        record.setValue("Z" + std::to_string(i), "x");
+        record.appendValue("A" + std::to_string(i), "x");
+    }
+    EXPECT_EQ(&record.valueRef("M"), &first);
+    EXPECT_EQ(record.findValue("M"), found);
+    EXPECT_EQ(&record.arrayRef("M"), &list);
+    EXPECT_EQ(first, "kept");
+    EXPECT_EQ(record.values.size(), 1201u);
+    EXPECT_EQ(record.arrays.size(), 601u);
+}
+
+TEST(EpisodeRecord, CopiesAndMovesKeepEveryItem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+    };
+    // Names that share their first eight bytes, or are prefixes of each other.
+    const std::vector<Case> cases = {
+        {"Empty", {}},
+        {"SharedPrefixes", {"SpellTrimpoint", "SpellTrim", "SpellTri", "SpellTr", "Spell", "SpellTrimpoint2"}},
+        {"ShortNames", {"", "A", "B", "AA", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EpisodeRecord record;
+        for (const std::string& name : c.names) record.setValue(name, name + "!");
+        std::map<std::string, std::string, std::less<>> expected;
+        for (const std::string& name : c.names) expected[name] = name + "!";
+        EXPECT_EQ(record.values, expected);
+        for (const std::string& name : c.names) {
+            ASSERT_NE(record.findValue(name), nullptr) << name;
+            EXPECT_EQ(*record.findValue(name), name + "!");
+        }
+
+        EpisodeRecord copy = record;
+        copy.setValue("Extra", "");
+        for (auto& [name, value] : copy.values) value += "?";
+        EXPECT_EQ(record.values, expected) << "a copy is independent";
+        EXPECT_EQ(copy.values.size(), expected.size() + 1);
+
+        std::vector<EpisodeRecord> moved;
+        moved.push_back(std::move(record));
+        moved.resize(40);  // moves the records again
+        EXPECT_EQ(moved[0].values, expected);
+
+        const std::map<std::string, std::string, std::less<>> back = moved[0].values;
+        EXPECT_EQ(back, expected);
+        for (const std::string& name : c.names) EXPECT_EQ(moved[0].values.erase(name), 1u);
+        EXPECT_TRUE(moved[0].values.empty());
+        EXPECT_EQ(moved[0].values.erase("Absent"), 0u);
+    }
 }
 
 TEST(EpisodeRecord, KeepsErrorsInTheOrderFound) {

@@ -1,0 +1,292 @@
+#pragma once
+// The items of one record by name: each name once, iterated in ascending
+// byte-wise order, with the map operations the modes and tests use.
+//
+// Records are built and dropped millions of times, so the map avoids a heap
+// node per item: items live in a few growing chunks owned by the map and are
+// found through a sorted index whose entries carry the name's first eight
+// bytes as a number, so most comparisons never touch the name's text. An
+// item never moves once made: a reference to it stays valid while other
+// items are added, as with a node-based map.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace casemix {
+
+template <typename T>
+class ItemMap {
+public:
+    using key_type = std::string;
+    using mapped_type = T;
+    using value_type = std::pair<const std::string, T>;
+    using size_type = std::size_t;
+    using reference = value_type&;
+    using const_reference = const value_type&;
+
+private:
+    struct Entry {
+        uint64_t prefix;  // the name's first eight bytes, big-endian, zero-padded
+        value_type* item;
+    };
+    using Index = std::vector<Entry>;
+
+    template <bool Constant>
+    class Iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = ItemMap::value_type;
+        using difference_type = std::ptrdiff_t;
+        using reference = std::conditional_t<Constant, const value_type&, value_type&>;
+        using pointer = std::conditional_t<Constant, const value_type*, value_type*>;
+        using Base = std::conditional_t<Constant, typename Index::const_iterator, typename Index::iterator>;
+
+        Iterator() = default;
+        explicit Iterator(Base base) : base_(base) {}
+        operator Iterator<true>() const
+            requires(!Constant)
+        {
+            return Iterator<true>(base_);
+        }
+
+        reference operator*() const { return *base_->item; }
+        pointer operator->() const { return base_->item; }
+        reference operator[](difference_type n) const { return *base_[n].item; }
+        Iterator& operator++() { ++base_; return *this; }
+        Iterator operator++(int) { Iterator old = *this; ++base_; return old; }
+        Iterator& operator--() { --base_; return *this; }
+        Iterator operator--(int) { Iterator old = *this; --base_; return old; }
+        Iterator& operator+=(difference_type n) { base_ += n; return *this; }
+        Iterator& operator-=(difference_type n) { base_ -= n; return *this; }
+        friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+        friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+        friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const Iterator& a, const Iterator& b) { return a.base_ - b.base_; }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.base_ == b.base_; }
+        friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.base_ <=> b.base_; }
+
+        Base base() const { return base_; }
+
+    private:
+        Base base_{};
+    };
+
+public:
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
+
+    ItemMap() = default;
+    ItemMap(std::initializer_list<std::pair<std::string, T>> items) {
+        for (const auto& [name, value] : items) try_emplace(name, value);
+    }
+    template <typename Compare, typename Allocator>
+    ItemMap(const std::map<std::string, T, Compare, Allocator>& items) {  // NOLINT: a map converts implicitly
+        appendSorted(items);
+    }
+    ItemMap(const ItemMap& other) { appendSorted(other); }
+    ItemMap(ItemMap&& other) noexcept
+        : index_(std::move(other.index_)), chunks_(std::exchange(other.chunks_, nullptr)) {}
+    ItemMap& operator=(const ItemMap& other) {
+        if (this != &other) {
+            ItemMap copy(other);
+            swap(copy);
+        }
+        return *this;
+    }
+    ItemMap& operator=(ItemMap&& other) noexcept {
+        ItemMap taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
+    template <typename Compare, typename Allocator>
+    ItemMap& operator=(const std::map<std::string, T, Compare, Allocator>& items) {
+        ItemMap copy(items);
+        swap(copy);
+        return *this;
+    }
+    ~ItemMap() { release(); }
+
+    template <typename Compare, typename Allocator>
+    operator std::map<std::string, T, Compare, Allocator>() const {  // NOLINT: converts implicitly
+        std::map<std::string, T, Compare, Allocator> items;
+        for (const value_type& item : *this) items.emplace_hint(items.end(), item.first, item.second);
+        return items;
+    }
+
+    void swap(ItemMap& other) noexcept {
+        index_.swap(other.index_);
+        std::swap(chunks_, other.chunks_);
+    }
+
+    iterator begin() { return iterator(index_.begin()); }
+    iterator end() { return iterator(index_.end()); }
+    const_iterator begin() const { return const_iterator(index_.begin()); }
+    const_iterator end() const { return const_iterator(index_.end()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+
+    bool empty() const { return index_.empty(); }
+    size_type size() const { return index_.size(); }
+
+    // The first item whose name is not below name.
+    iterator lower_bound(std::string_view name) { return iterator(index_.begin() + lowerIndex(name, prefixOf(name))); }
+    const_iterator lower_bound(std::string_view name) const {
+        return const_iterator(index_.begin() + lowerIndex(name, prefixOf(name)));
+    }
+    iterator find(std::string_view name) { return iterator(index_.begin() + findIndex(name)); }
+    const_iterator find(std::string_view name) const { return const_iterator(index_.begin() + findIndex(name)); }
+    size_type count(std::string_view name) const { return findIndex(name) == index_.size() ? 0 : 1; }
+    bool contains(std::string_view name) const { return count(name) == 1; }
+
+    T& at(std::string_view name) {
+        const size_t at = findIndex(name);
+        if (at == index_.size()) throw std::out_of_range("no item of that name");
+        return index_[at].item->second;
+    }
+    const T& at(std::string_view name) const { return const_cast<ItemMap&>(*this).at(name); }
+    T& operator[](std::string_view name) { return try_emplace(name).first->second; }
+
+    // Adds name with a value made from args unless the name is present.
+    template <typename... Args>
+    std::pair<iterator, bool> try_emplace(std::string_view name, Args&&... args) {
+        const uint64_t prefix = prefixOf(name);
+        const size_t at = lowerIndex(name, prefix);
+        if (at < index_.size() && index_[at].prefix == prefix && index_[at].item->first == name)
+            return {iterator(index_.begin() + at), false};
+        value_type* item = make(name, std::forward<Args>(args)...);
+        return {iterator(index_.insert(index_.begin() + at, Entry{prefix, item})), true};
+    }
+    template <typename Name, typename... Args>
+    std::pair<iterator, bool> emplace(Name&& name, Args&&... args) {
+        return try_emplace(std::string_view(name), std::forward<Args>(args)...);
+    }
+    template <typename Name, typename... Args>
+    iterator emplace_hint(const_iterator, Name&& name, Args&&... args) {
+        return emplace(std::forward<Name>(name), std::forward<Args>(args)...).first;
+    }
+
+    // The item's storage stays with the map until it is cleared or destroyed.
+    size_type erase(std::string_view name) {
+        const size_t at = findIndex(name);
+        if (at == index_.size()) return 0;
+        index_.erase(index_.begin() + at);
+        return 1;
+    }
+    iterator erase(const_iterator position) {
+        return iterator(index_.erase(index_.begin() + (position.base() - index_.cbegin())));
+    }
+    void clear() {
+        release();
+        index_.clear();
+    }
+
+    friend bool operator==(const ItemMap& a, const ItemMap& b) { return sameItems(a, b); }
+    template <typename Compare, typename Allocator>
+    friend bool operator==(const ItemMap& a, const std::map<std::string, T, Compare, Allocator>& b) {
+        return sameItems(a, b);
+    }
+
+private:
+    // Chunks of item storage, newest first; each holds twice the one before.
+    struct Chunk {
+        Chunk* older;
+        uint32_t capacity;
+        uint32_t used;
+    };
+    static constexpr size_t kHeader = (sizeof(Chunk) + alignof(value_type) - 1) / alignof(value_type) * alignof(value_type);
+    static constexpr uint32_t kFirstChunk = 8;
+    static constexpr uint32_t kLargestChunk = 256;
+    static constexpr size_t kFirstIndex = 16;
+
+    static value_type* slots(Chunk* chunk) {
+        return std::launder(reinterpret_cast<value_type*>(reinterpret_cast<char*>(chunk) + kHeader));
+    }
+
+    template <typename... Args>
+    value_type* make(std::string_view name, Args&&... args) {
+        if (index_.capacity() == 0) index_.reserve(kFirstIndex);
+        if (!chunks_ || chunks_->used == chunks_->capacity) {
+            const uint32_t capacity = chunks_ ? std::min(chunks_->capacity * 2, kLargestChunk) : kFirstChunk;
+            void* memory = ::operator new(kHeader + capacity * sizeof(value_type));
+            chunks_ = new (memory) Chunk{chunks_, capacity, 0};
+        }
+        value_type* item = slots(chunks_) + chunks_->used;
+        new (item) value_type(std::piecewise_construct, std::forward_as_tuple(name),
+                              std::forward_as_tuple(std::forward<Args>(args)...));
+        ++chunks_->used;
+        return item;
+    }
+
+    void release() noexcept {
+        while (chunks_) {
+            Chunk* older = chunks_->older;
+            value_type* items = slots(chunks_);
+            for (uint32_t i = 0; i < chunks_->used; ++i) items[i].~value_type();
+            ::operator delete(chunks_);
+            chunks_ = older;
+        }
+    }
+
+    // Items given in ascending order of their names, as a sorted map holds them.
+    template <typename Sorted>
+    void appendSorted(const Sorted& items) {
+        index_.reserve(std::max(items.size(), kFirstIndex));
+        for (const auto& [name, value] : items) index_.push_back(Entry{prefixOf(name), make(name, value)});
+    }
+
+    template <typename Other>
+    static bool sameItems(const ItemMap& a, const Other& b) {
+        if (a.size() != b.size()) return false;
+        auto other = b.begin();
+        for (const value_type& item : a) {
+            if (item.first != other->first || !(item.second == other->second)) return false;
+            ++other;
+        }
+        return true;
+    }
+
+    // Ordering the numbers orders the names by their first eight bytes.
+    static uint64_t prefixOf(std::string_view name) {
+        uint64_t prefix = 0;
+        const size_t length = std::min<size_t>(name.size(), 8);
+        for (size_t i = 0; i < length; ++i)
+            prefix |= uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
+        return prefix;
+    }
+
+    size_t lowerIndex(std::string_view name, uint64_t prefix) const {
+        size_t low = 0, high = index_.size();
+        while (low < high) {
+            const size_t middle = (low + high) / 2;
+            const Entry& entry = index_[middle];
+            const bool below = entry.prefix != prefix ? entry.prefix < prefix
+                                                      : std::string_view(entry.item->first).compare(name) < 0;
+            if (below)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+
+    size_t findIndex(std::string_view name) const {
+        const uint64_t prefix = prefixOf(name);
+        const size_t at = lowerIndex(name, prefix);
+        if (at < index_.size() && index_[at].prefix == prefix && index_[at].item->first == name) return at;
+        return index_.size();
+    }
+
+    Index index_;
+    Chunk* chunks_ = nullptr;
+};
+
+}  // namespace casemix
