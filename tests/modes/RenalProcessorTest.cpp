@@ -165,6 +165,7 @@ TEST(RenalPreparationTest, AnUnpreparedModeAnswersWithItsOwnEntryAndFails) {
         EXPECT_TRUE(processor.inputEpisodeFields().empty());
 
         SpellRecord spell;
+        spell.success = true;  // the mode clears it before anything else
         spell.episodes.push_back(episodeWith(with(kClean, {{"RenalMod", "HD"}})));
         const Values before = spell.episodes[0].values;
         EXPECT_FALSE(processor.process(spell));
