@@ -86,6 +86,15 @@ TEST(Group, AnswersEveryLineInOrderAlsoBlankAndMalformedOnes) {
                           "{\"Success\":false," + unknown + ",\"Episodes\":[]}\n");
 }
 
+TEST(Group, SurvivesRequestsNested100000LevelsDeep) {
+    const std::string open(100000, '['), close(100000, ']');
+    const std::string deepValid = "{\"Group\":\"EM\",\"Spell\":{\"Id\":\"deep\",\"Deep\":" + open + close + "}}";
+    const std::string deepInvalid = "{\"Group\":\"EM\",\"Spell\":{\"Deep\":" + open + "}}";
+    const CommandResult result = runCasemix("group --quiet", deepValid + "\n" + deepInvalid + "\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "{\"Success\":true,\"Id\":\"deep\",\"Episodes\":[]}\n{}\n");
+}
+
 TEST(Group, GrowsTheBufferForAResponseLongerThanItsFirstSize) {
     // The episode's Id comes back in the response: 300,000 characters do not
     // fit the host's first buffer.
