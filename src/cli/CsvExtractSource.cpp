@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -120,6 +121,10 @@ bool CsvExtractSource::start() {
         failureReason_ = "the CSV input has no header row";
         return false;
     }
+    // Spreadsheets often save a byte order mark before the first name.
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string& first = header.cells.front();
+    if (first.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) first.erase(0, kByteOrderMark.size());
     return planColumns(header.cells);
 }
 

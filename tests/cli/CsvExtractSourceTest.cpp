@@ -101,6 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     1,
                     "casemix: line 4: 2 columns where the header has 3; row skipped\n"},
+        // What spreadsheets save: a byte order mark and CR LF line ends.
+        ExtractCase{"SpreadsheetByteOrderMarkAndCrLf",
+                    "\xEF\xBB\xBFSpell,Id,Age\r\ns,1,40\r\ns,2,41\r\n",
+                    {R"({"Group":"APC","Spell":{"Id":"s","Episodes":[{"Id":"1","Age":"40"},{"Id":"2","Age":"41"}]}})"}},
         ExtractCase{"ALastRowWithoutALineFeedCounts",
                     "Spell,Id\ns,1",
                     {R"({"Group":"APC","Spell":{"Id":"s","Episodes":[{"Id":"1"}]}})"}},
