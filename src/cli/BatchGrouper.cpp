@@ -145,10 +145,8 @@ bool BatchGrouper::run(RequestSource& source, FILE* out, GroupingSummary& summar
             while (std::unique_ptr<Batch> batch = pipeline.take()) {
                 for (const GroupingWork& work : batch->work) {
                     const std::string_view response = buffer.group(plugin_, work.request.c_str());
-                    rapidjson::Document parsed;
-                    parsed.Parse(response.data(), response.size());
-                    partial.add(parsed, work.records);
-                    formatter_.format(response, parsed, work.key, batch->output);
+                    partial.add(response, work.records);
+                    formatter_.format(response, work.key, batch->output);
                 }
                 std::vector<GroupingWork>().swap(batch->work);
                 pipeline.finish(std::move(batch));

@@ -1,5 +1,7 @@
 #include "cli/CsvResultFormatter.h"
 
+#include <rapidjson/document.h>
+
 namespace casemix::cli {
 
 namespace {
@@ -72,9 +74,10 @@ void CsvResultFormatter::header(std::string& out) const {
     out.append(",Errors,SpellErrors\n");
 }
 
-void CsvResultFormatter::format(std::string_view, const rapidjson::Document& parsed, const std::string& key,
-                                std::string& out) const {
+void CsvResultFormatter::format(std::string_view response, const std::string& key, std::string& out) const {
     static const rapidjson::Value kNoEpisode(rapidjson::kObjectType);
+    rapidjson::Document parsed;
+    parsed.Parse(response.data(), response.size());
     const std::string spellErrors = errorMessages(parsed);
     const auto row = [&](const rapidjson::Value& episode) {
         appendCsvCell(key, out);

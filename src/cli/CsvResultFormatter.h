@@ -16,8 +16,7 @@ public:
         : keyColumn_(std::move(keyColumn)), outputs_(std::move(outputs)) {}
 
     void header(std::string& out) const override;
-    void format(std::string_view response, const rapidjson::Document& parsed, const std::string& key,
-                std::string& out) const override;
+    void format(std::string_view response, const std::string& key, std::string& out) const override;
 
 private:
     std::string keyColumn_;

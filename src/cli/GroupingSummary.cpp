@@ -3,49 +3,84 @@
 #include <algorithm>
 #include <vector>
 
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 namespace casemix::cli {
 
-namespace {
+// Reads the few members of a response the summary counts. Depth 1 is the
+// response object; its "Errors" and "Episodes" arrays are depth 2; an error
+// or episode object depth 3; an episode's "Errors" depth 4 and their
+// objects depth 5.
+class ResponseTally : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ResponseTally> {
+public:
+    explicit ResponseTally(GroupingSummary& summary) : summary_(summary) {}
 
-const rapidjson::Value* member(const rapidjson::Value& object, const char* name) {
-    const auto found = object.FindMember(name);
-    return found == object.MemberEnd() ? nullptr : &found->value;
-}
-
-}  // namespace
-
-void GroupingSummary::countErrors(const rapidjson::Value& object) {
-    const rapidjson::Value* errors = member(object, "Errors");
-    if (errors == nullptr || !errors->IsArray()) return;
-    for (const auto& error : errors->GetArray()) {
-        if (!error.IsObject()) continue;
-        const rapidjson::Value* message = member(error, "Message");
-        if (message != nullptr && message->IsString())
-            ++errors_[std::string(message->GetString(), message->GetStringLength())];
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (depth_ < kDepths) key_[depth_].assign(text, length);
+        return true;
     }
-}
+    bool StartObject() {
+        if (depth_ == 2 && inEpisodes_) ++summary_.episodes_;
+        return enter();
+    }
+    bool EndObject(rapidjson::SizeType) { return leave(); }
+    bool StartArray() {
+        if (depth_ == 1) {
+            inSpellErrors_ = key_[1] == "Errors";
+            inEpisodes_ = key_[1] == "Episodes";
+        }
+        if (depth_ == 3) inEpisodeErrors_ = inEpisodes_ && key_[3] == "Errors";
+        return enter();
+    }
+    bool EndArray(rapidjson::SizeType) {
+        if (depth_ == 2) inSpellErrors_ = inEpisodes_ = false;
+        if (depth_ == 4) inEpisodeErrors_ = false;
+        return leave();
+    }
+    bool Bool(bool value) {
+        if (depth_ == 1 && key_[1] == "Success" && value) ++summary_.successes_;
+        return true;
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        const bool spellMessage = depth_ == 3 && inSpellErrors_ && key_[3] == "Message";
+        const bool episodeMessage = depth_ == 5 && inEpisodeErrors_ && key_[5] == "Message";
+        if (spellMessage || episodeMessage) ++summary_.errors_[std::string(text, length)];
+        // The spell's outputs come before its episodes, so its HRG is known by then.
+        if (depth_ == 1 && key_[1] == "HRG") {
+            spellHrg_ = true;
+            ++summary_.hrgs_[std::string(text, length)];
+        }
+        if (depth_ == 3 && inEpisodes_ && !spellHrg_ && key_[3] == "HRG") ++summary_.hrgs_[std::string(text, length)];
+        return true;
+    }
 
-void GroupingSummary::add(const rapidjson::Document& response, int64_t inputRecords) {
+private:
+    static constexpr int kDepths = 6;
+    bool enter() {
+        ++depth_;
+        return true;
+    }
+    bool leave() {
+        --depth_;
+        return true;
+    }
+
+    GroupingSummary& summary_;
+    int depth_ = 0;
+    std::string key_[kDepths];
+    bool inSpellErrors_ = false, inEpisodes_ = false, inEpisodeErrors_ = false, spellHrg_ = false;
+};
+
+void GroupingSummary::add(std::string_view response, int64_t inputRecords) {
     records_ += inputRecords;
     ++spells_;
-    if (!response.IsObject()) return;
-    const rapidjson::Value* success = member(response, "Success");
-    if (success != nullptr && success->IsBool() && success->GetBool()) ++successes_;
-    countErrors(response);
-    const rapidjson::Value* spellHrg = member(response, "HRG");
-    if (spellHrg != nullptr && spellHrg->IsString()) ++hrgs_[spellHrg->GetString()];
-    const rapidjson::Value* episodes = member(response, "Episodes");
-    if (episodes == nullptr || !episodes->IsArray()) return;
-    for (const auto& episode : episodes->GetArray()) {
-        ++episodes_;
-        if (!episode.IsObject()) continue;
-        countErrors(episode);
-        const rapidjson::Value* hrg = member(episode, "HRG");
-        if (spellHrg == nullptr && hrg != nullptr && hrg->IsString()) ++hrgs_[hrg->GetString()];
-    }
+    ResponseTally tally(*this);
+    rapidjson::MemoryStream stream(response.data(), response.size());
+    rapidjson::Reader reader;
+    reader.Parse(stream, tally);
 }
 
 void GroupingSummary::merge(const GroupingSummary& other) {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include <rapidjson/document.h>
+#include <string_view>
 
 namespace casemix::cli {
 
@@ -18,9 +18,10 @@ class GroupingSummary {
 public:
     static constexpr size_t kTopHrgs = 10;
 
-    // One response; a spell's HRG is counted where the mode writes one for
-    // the spell, otherwise every episode's.
-    void add(const rapidjson::Document& response, int64_t inputRecords);
+    // One response, read as it streams past (no document is built); a
+    // spell's HRG is counted where the mode writes one for the spell,
+    // otherwise every episode's.
+    void add(std::string_view response, int64_t inputRecords);
     void addRejected(int64_t rows) { rejected_ += rows; }
     void merge(const GroupingSummary& other);
 
@@ -32,7 +33,7 @@ public:
     std::string json() const;
 
 private:
-    void countErrors(const rapidjson::Value& object);
+    friend class ResponseTally;
     std::vector<std::pair<std::string, int64_t>> topHrgs() const;
 
     int64_t records_ = 0;

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include <rapidjson/document.h>
-
 namespace casemix::cli {
 
 class ResponseFormatter {
@@ -14,16 +12,14 @@ public:
     virtual ~ResponseFormatter() = default;
     // Written once before the first response.
     virtual void header(std::string& out) const = 0;
-    // response is the plug-in's text, parsed its document; key names the spell.
-    virtual void format(std::string_view response, const rapidjson::Document& parsed, const std::string& key,
-                        std::string& out) const = 0;
+    // response is the plug-in's text; key names the spell.
+    virtual void format(std::string_view response, const std::string& key, std::string& out) const = 0;
 };
 
 class JsonLinesFormatter : public ResponseFormatter {
 public:
     void header(std::string&) const override {}
-    void format(std::string_view response, const rapidjson::Document&, const std::string&,
-                std::string& out) const override {
+    void format(std::string_view response, const std::string&, std::string& out) const override {
         out.append(response);
         out.push_back('\n');
     }
