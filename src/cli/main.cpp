@@ -14,6 +14,7 @@ using namespace casemix::cli;
 int main(int argc, char** argv) {
     CLI::App app{"casemix: groups NHS patient activity with the casemix plug-in"};
     app.require_subcommand(1);
+    app.fallthrough();  // --plugin may also follow the command
     std::string pluginPath;
     app.add_option("--plugin", pluginPath, "the plug-in library (default: libcasemix.so beside this program)");
 
