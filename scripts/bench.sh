@@ -33,8 +33,9 @@ for program in "$root"/build-bench/bench/bench_*; do
   name="$(basename "$program")"
   echo "-- $name, demo tables"
   "$program" --benchmark_min_time=0.5 | tee "$out/$name.demo.txt"
-  # The grouping benchmarks take their tables from CASEMIX_TABLES.
-  if grep -q CASEMIX_TABLES "$root/bench/${name#bench_}.cpp"; then
+  # The grouping benchmarks take their tables from CASEMIX_TABLES (directly
+  # or through bench/BenchSupport.h).
+  if grep -qE 'CASEMIX_TABLES|BenchSupport.h' "$root/bench/${name#bench_}.cpp"; then
     echo "-- $name, synthetic scale-1 tables"
     CASEMIX_TABLES="$out/synthetic-1/" "$program" --benchmark_min_time=0.5 | tee "$out/$name.synthetic.txt"
   fi
