@@ -2,20 +2,22 @@
 
 #include <map>
 
+#include "records/ItemMap.h"
+
 namespace casemix {
 namespace {
 
 using PropertyMap = std::map<std::string, FieldProperties, std::less<>>;
 
 struct Catalogue {
-    std::map<std::string, FieldKind, std::less<>> registry;
+    ItemMap<FieldKind> registry;  // looked up for every item a response writes
     PropertyMap common;
     std::map<std::string, PropertyMap, std::less<>> byMode;
 
     Catalogue() {
         for (const char* name : {"UnbundledHRG", "Procedure", "ProcedureOld", "CCAC", "RenalBBV", "Treat", "Invest",
                                  "ACCDays", "Diagnosis", "DiagnosisCC", "EpiDurArray", "SSC", "SpellSSC", "BP"})
-            registry.emplace(name, ArrayField);
+            registry.try_emplace(name, ArrayField);
         for (const char* name :
              {"HRG", "ALT_HRG", "GroupingMethodFlag", "DGVP", "Loopback1", "Loopback2", "Loopback3", "Id", "Age", "SEX",
               "RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "MAINSPEF", "TRETSPEF", "FIRSTATT",
@@ -26,7 +28,7 @@ struct Catalogue {
               "SPCDAYS", "SpellReportFlag", "PDiag", "SDiag", "AgeType", "AdmiType", "AdmiTypeNE", "PSSCLASSPAT",
               "PSSAge", "PROCODET", "ReportingEpiDur", "Trimpoint", "ExcessBeddays", "SpellReportingEpiDur",
               "SpellTrimpoint", "SpellExcessBeddays", "EpiDurV", "EpiDurValue", "SpellEpiDurValue"})
-            registry.emplace(name, SingleField);
+            registry.try_emplace(name, SingleField);
 
         common["Id"] = {{"persistOnCopy", "true"}};
         common["PROCODET"] = {{"default", "XXX"}, {"persistOnCopy", "true"}};

@@ -160,8 +160,7 @@ public:
     std::pair<iterator, bool> try_emplace(std::string_view name, Args&&... args) {
         const uint64_t prefix = prefixOf(name);
         const size_t at = lowerIndex(name, prefix);
-        if (at < index_.size() && index_[at].prefix == prefix && index_[at].item->first == name)
-            return {iterator(index_.begin() + at), false};
+        if (at < index_.size() && isAt(at, name, prefix)) return {iterator(index_.begin() + at), false};
         value_type* item = make(name, std::forward<Args>(args)...);
         return {iterator(index_.insert(index_.begin() + at, Entry{prefix, item})), true};
     }
@@ -263,13 +262,25 @@ private:
         return prefix;
     }
 
+    // Order of two names whose first eight bytes are the same: a name of at
+    // most eight bytes is then a prefix of the other, so length decides.
+    static bool tailBelow(std::string_view a, std::string_view b) {
+        if (a.size() <= 8 || b.size() <= 8) return a.size() < b.size();
+        return a.substr(8).compare(b.substr(8)) < 0;
+    }
+
+    bool isAt(size_t at, std::string_view name, uint64_t prefix) const {
+        const Entry& entry = index_[at];
+        if (entry.prefix != prefix || entry.item->first.size() != name.size()) return false;
+        return name.size() <= 8 || std::string_view(entry.item->first).substr(8) == name.substr(8);
+    }
+
     size_t lowerIndex(std::string_view name, uint64_t prefix) const {
         size_t low = 0, high = index_.size();
         while (low < high) {
             const size_t middle = (low + high) / 2;
             const Entry& entry = index_[middle];
-            const bool below = entry.prefix != prefix ? entry.prefix < prefix
-                                                      : std::string_view(entry.item->first).compare(name) < 0;
+            const bool below = entry.prefix != prefix ? entry.prefix < prefix : tailBelow(entry.item->first, name);
             if (below)
                 low = middle + 1;
             else
@@ -281,8 +292,7 @@ private:
     size_t findIndex(std::string_view name) const {
         const uint64_t prefix = prefixOf(name);
         const size_t at = lowerIndex(name, prefix);
-        if (at < index_.size() && index_[at].prefix == prefix && index_[at].item->first == name) return at;
-        return index_.size();
+        return at < index_.size() && isAt(at, name, prefix) ? at : index_.size();
     }
 
     Index index_;

@@ -91,6 +91,8 @@ TEST(EpisodeRecord, CopiesAndMovesKeepEveryItem) {
         {"Empty", {}},
         {"SharedPrefixes", {"SpellTrimpoint", "SpellTrim", "SpellTri", "SpellTr", "Spell", "SpellTrimpoint2"}},
         {"ShortNames", {"", "A", "B", "AA", "a"}},
+        {"EightBytesAndMore", {"ABCDEFGH", "ABCDEFGHI", "ABCDEFGG", "ABCDEFGHA", "ABCDEFG"}},
+        {"NamesWithNul", {std::string("A\0", 2), "A", std::string("A\0B", 3), std::string("\0", 1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
