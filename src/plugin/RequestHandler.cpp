@@ -11,6 +11,13 @@
 #include "plugin/ResponseWriter.h"
 
 namespace casemix {
+namespace {
+
+// The parse stack's first size; it holds the members of the open objects
+// and arrays while they are read, and grows in the pool when needed.
+constexpr size_t kParseStackSize = 1024;
+
+}  // namespace
 
 uint32_t RequestHandler::process(const char* request, char* buffer, uint32_t size) const {
     if (!buffer || size < kMinimumBufferSize) return 0;
@@ -41,8 +48,10 @@ void RequestHandler::respond(const char* request, FixedBufferStream& out) const 
     char* text = longText ? longText.get() : localText;
     std::memcpy(text, request, length + 1);
     alignas(std::max_align_t) char chunk[8192];
+    alignas(std::max_align_t) char stackChunk[2048];
     rapidjson::MemoryPoolAllocator<> allocator(chunk, sizeof chunk);
-    rapidjson::Document document(&allocator);
+    rapidjson::MemoryPoolAllocator<> stackAllocator(stackChunk, sizeof stackChunk);
+    RequestDocument document(&allocator, kParseStackSize, &stackAllocator);
     SpellRecord spell;
     GroupingRequest parsed;
     if (!RequestReader::read(text, document, spell, parsed)) {

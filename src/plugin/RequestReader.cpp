@@ -5,44 +5,47 @@
 namespace casemix {
 namespace {
 
-// A JSON string's text up to its first NUL: the host's texts are C strings.
-std::string_view textOf(const rapidjson::Value& string) {
+constexpr std::string_view kEpisodesPrefix = "Episodes";
+constexpr std::string_view kNulEscape = "\\u0000";
+
+}  // namespace
+
+std::string_view RequestReader::textOf(const rapidjson::Value& string) const {
     const char* text = string.GetString();
     const size_t length = string.GetStringLength();
+    if (!mayHoldNul_) return {text, length};
     const void* nul = std::memchr(text, '\0', length);
     return {text, nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length};
 }
 
-constexpr std::string_view kEpisodesPrefix = "Episodes";
-
 // The first member whose name, up to its first NUL, is name; nullptr when none.
-const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_view name) {
+const rapidjson::Value* RequestReader::findMember(const rapidjson::Value& object, std::string_view name) const {
     for (const auto& member : object.GetObject())
         if (textOf(member.name) == name) return &member.value;
     return nullptr;
 }
 
-}  // namespace
-
-bool RequestReader::read(char* text, rapidjson::Document& document, SpellRecord& spell,
-                         GroupingRequest& request) {
+bool RequestReader::read(char* text, RequestDocument& document, SpellRecord& spell, GroupingRequest& request) {
+    // Looked for before parsing in place overwrites the escapes; an escaped
+    // reverse solidus before "u0000" only costs the search.
+    const RequestReader reader(std::string_view(text).find(kNulEscape) != std::string_view::npos);
     // Iterative parsing keeps a deeply nested request off the call stack;
     // parsing in place saves copying every text of the request.
     document.ParseInsitu<rapidjson::kParseIterativeFlag>(text);
     if (document.HasParseError() || !document.IsObject()) return false;
-    const rapidjson::Value* group = findMember(document, "Group");
+    const rapidjson::Value* group = reader.findMember(document, "Group");
     if (!group || !group->IsString()) return false;
-    const rapidjson::Value* spellObject = findMember(document, "Spell");
+    const rapidjson::Value* spellObject = reader.findMember(document, "Spell");
     if (!spellObject || !spellObject->IsObject()) return false;
 
-    request.group = textOf(*group);
-    readSpell(*spellObject, spell);
-    readItemNames(document, "ExtraSpellItems", request.extraSpellItems);
-    readItemNames(document, "ExtraEpisodeItems", request.extraEpisodeItems);
+    request.group = reader.textOf(*group);
+    reader.readSpell(*spellObject, spell);
+    reader.readItemNames(document, "ExtraSpellItems", request.extraSpellItems);
+    reader.readItemNames(document, "ExtraEpisodeItems", request.extraEpisodeItems);
     return true;
 }
 
-void RequestReader::readSpell(const rapidjson::Value& spellObject, SpellRecord& spell) {
+void RequestReader::readSpell(const rapidjson::Value& spellObject, SpellRecord& spell) const {
     for (const auto& member : spellObject.GetObject()) {
         const std::string_view name = textOf(member.name);
         if (name.starts_with(kEpisodesPrefix)) {
@@ -53,7 +56,7 @@ void RequestReader::readSpell(const rapidjson::Value& spellObject, SpellRecord& 
     }
 }
 
-void RequestReader::readEpisodes(const rapidjson::Value& episodes, SpellRecord& spell) {
+void RequestReader::readEpisodes(const rapidjson::Value& episodes, SpellRecord& spell) const {
     spell.episodes.reserve(spell.episodes.size() + episodes.Size());
     for (const auto& element : episodes.GetArray()) {
         if (!element.IsObject()) continue;
@@ -62,7 +65,7 @@ void RequestReader::readEpisodes(const rapidjson::Value& episodes, SpellRecord& 
     }
 }
 
-void RequestReader::readItem(std::string_view name, const rapidjson::Value& value, EpisodeRecord& record) {
+void RequestReader::readItem(std::string_view name, const rapidjson::Value& value, EpisodeRecord& record) const {
     if (value.IsString()) {
         record.setValue(name, std::string(textOf(value)));
         return;
@@ -72,12 +75,15 @@ void RequestReader::readItem(std::string_view name, const rapidjson::Value& valu
     TextList* list = nullptr;
     for (const auto& element : value.GetArray()) {
         if (!element.IsString()) continue;
-        if (!list) list = &record.arrayRef(name);
+        if (!list) {
+            list = &record.arrayRef(name);
+            list->reserve(list->size() + value.Size());
+        }
         list->emplace_back(textOf(element));
     }
 }
 
-void RequestReader::readItemNames(const rapidjson::Value& root, const char* key, ItemNames& names) {
+void RequestReader::readItemNames(const rapidjson::Value& root, const char* key, ItemNames& names) const {
     const rapidjson::Value* list = findMember(root, key);
     if (!list || !list->IsArray()) return;
     for (const auto& element : list->GetArray())

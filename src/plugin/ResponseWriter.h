@@ -2,9 +2,11 @@
 // Writes a grouped spell as the compact JSON response, straight into the
 // host's buffer.
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
+#include <rapidjson/allocators.h>
 #include <rapidjson/writer.h>
 
 #include "plugin/FixedBufferStream.h"
@@ -25,7 +27,8 @@ struct ResponseOutputs {
 
 class ResponseWriter {
 public:
-    explicit ResponseWriter(FixedBufferStream& out) : writer_(out) {}
+    explicit ResponseWriter(FixedBufferStream& out)
+        : levels_(levelBuffer_, sizeof levelBuffer_), writer_(out, &levels_, kLevelDepth) {}
 
     // outputs is null when the mode was not found or failed: the records'
     // errors are written, their items are not.
@@ -44,7 +47,14 @@ private:
     void key(std::string_view name);
     void string(std::string_view text);
 
-    rapidjson::Writer<FixedBufferStream> writer_;
+    // The writer's stack of open objects and arrays lives in this buffer, so
+    // a response needs no allocation of its own; deeper nesting than the
+    // response has grows it in the pool.
+    static constexpr size_t kLevelDepth = 8;
+    alignas(std::max_align_t) char levelBuffer_[512];
+    rapidjson::MemoryPoolAllocator<> levels_;
+    rapidjson::Writer<FixedBufferStream, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>>
+        writer_;
 };
 
 }  // namespace casemix

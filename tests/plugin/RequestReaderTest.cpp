@@ -36,7 +36,7 @@ struct MappingCase {
 class RequestMapping : public ::testing::TestWithParam<MappingCase> {};
 
 TEST_P(RequestMapping, FillsTheRecords) {
-    rapidjson::Document document;
+    RequestDocument document;
     SpellRecord spell;
     GroupingRequest request;
     std::string text = GetParam().request;
@@ -101,7 +101,7 @@ struct ExtraItemsCase {
 class ExtraItems : public ::testing::TestWithParam<ExtraItemsCase> {};
 
 TEST_P(ExtraItems, AreTheStringElementsInOrder) {
-    rapidjson::Document document;
+    RequestDocument document;
     SpellRecord spell;
     GroupingRequest request;
     std::string text = GetParam().request;
@@ -131,7 +131,7 @@ struct RejectedCase {
 class RejectedRequest : public ::testing::TestWithParam<RejectedCase> {};
 
 TEST_P(RejectedRequest, CannotBeGrouped) {
-    rapidjson::Document document;
+    RequestDocument document;
     SpellRecord spell;
     GroupingRequest request;
     std::string text = GetParam().request;
