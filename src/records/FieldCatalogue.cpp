@@ -1,5 +1,7 @@
 #include "records/FieldCatalogue.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 
 #include "records/ItemMap.h"
@@ -9,15 +11,59 @@ namespace {
 
 using PropertyMap = std::map<std::string, FieldProperties, std::less<>>;
 
+// The kinds of the registered names, asked for every item a response
+// writes: an open-addressed table keyed by the name's first eight bytes and
+// its length, so a lookup is a multiplication and one or two probes.
+class FieldRegistry {
+public:
+    void add(std::string_view name, FieldKind kind) {
+        names_.emplace_back(name);
+        const uint64_t prefix = namePrefix(name);
+        size_t at = slotOf(prefix, name.size());
+        while (slots_[at].kind != NotRegistered) {
+            if (matches(slots_[at], name, prefix)) return;  // a name is registered once
+            at = (at + 1) % kSlots;
+        }
+        slots_[at] = Slot{prefix, name.size(), names_.size() - 1, kind};
+    }
+
+    FieldKind find(std::string_view name) const {
+        const uint64_t prefix = namePrefix(name);
+        for (size_t at = slotOf(prefix, name.size()); slots_[at].kind != NotRegistered; at = (at + 1) % kSlots)
+            if (matches(slots_[at], name, prefix)) return slots_[at].kind;
+        return NotRegistered;
+    }
+
+private:
+    static constexpr size_t kSlots = 512;  // a fifth full with the registry's names
+    struct Slot {
+        uint64_t prefix = 0;
+        size_t length = 0;
+        size_t name = 0;
+        FieldKind kind = NotRegistered;
+    };
+
+    static size_t slotOf(uint64_t prefix, size_t length) {
+        return static_cast<size_t>(((prefix + length) * 0x9E3779B97F4A7C15ull) >> 55);
+    }
+    bool matches(const Slot& slot, std::string_view name, uint64_t prefix) const {
+        if (slot.prefix != prefix || slot.length != name.size()) return false;
+        return name.size() <= 8 || std::string_view(names_[slot.name]).substr(8) == name.substr(8);
+    }
+
+    std::vector<std::string> names_;
+    std::array<Slot, kSlots> slots_{};
+};
+
 struct Catalogue {
-    ItemMap<FieldKind> registry;  // looked up for every item a response writes
+    FieldRegistry registry;
     PropertyMap common;
     std::map<std::string, PropertyMap, std::less<>> byMode;
 
     Catalogue() {
         for (const char* name : {"UnbundledHRG", "Procedure", "ProcedureOld", "CCAC", "RenalBBV", "Treat", "Invest",
                                  "ACCDays", "Diagnosis", "DiagnosisCC", "EpiDurArray", "SSC", "SpellSSC", "BP"})
-            registry.try_emplace(name, ArrayField);
+            registry.add(name, ArrayField);
         for (const char* name :
              {"HRG", "ALT_HRG", "GroupingMethodFlag", "DGVP", "Loopback1", "Loopback2", "Loopback3", "Id", "Age", "SEX",
               "RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "MAINSPEF", "TRETSPEF", "FIRSTATT",
@@ -28,7 +74,7 @@ struct Catalogue {
               "SPCDAYS", "SpellReportFlag", "PDiag", "SDiag", "AgeType", "AdmiType", "AdmiTypeNE", "PSSCLASSPAT",
               "PSSAge", "PROCODET", "ReportingEpiDur", "Trimpoint", "ExcessBeddays", "SpellReportingEpiDur",
               "SpellTrimpoint", "SpellExcessBeddays", "EpiDurV", "EpiDurValue", "SpellEpiDurValue"})
-            registry.try_emplace(name, SingleField);
+            registry.add(name, SingleField);
 
         common["Id"] = {{"persistOnCopy", "true"}};
         common["PROCODET"] = {{"default", "XXX"}, {"persistOnCopy", "true"}};
@@ -84,8 +130,7 @@ const Catalogue kCatalogue;
 }  // namespace
 
 FieldKind fieldKind(std::string_view name) {
-    auto it = kCatalogue.registry.find(name);
-    return it == kCatalogue.registry.end() ? NotRegistered : it->second;
+    return kCatalogue.registry.find(name);
 }
 
 const FieldProperties* fieldProperties(std::string_view modeCode, std::string_view name) {

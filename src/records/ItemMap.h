@@ -10,8 +10,10 @@
 // items are added, as with a node-based map.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <new>
@@ -22,6 +24,20 @@
 #include <vector>
 
 namespace casemix {
+
+// A name's first eight bytes as a big-endian number, zero-padded: ordering
+// the numbers orders the names by those bytes.
+inline uint64_t namePrefix(std::string_view name) {
+    if (name.size() >= 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, name.data(), 8);
+        if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+        return bytes;
+    }
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < name.size(); ++i) prefix |= uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
+    return prefix;
+}
 
 template <typename T>
 class ItemMap {
@@ -253,14 +269,7 @@ private:
         return true;
     }
 
-    // Ordering the numbers orders the names by their first eight bytes.
-    static uint64_t prefixOf(std::string_view name) {
-        uint64_t prefix = 0;
-        const size_t length = std::min<size_t>(name.size(), 8);
-        for (size_t i = 0; i < length; ++i)
-            prefix |= uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
-        return prefix;
-    }
+    static uint64_t prefixOf(std::string_view name) { return namePrefix(name); }
 
     // Order of two names whose first eight bytes are the same: a name of at
     // most eight bytes is then a prefix of the other, so length decides.
@@ -275,18 +284,20 @@ private:
         return name.size() <= 8 || std::string_view(entry.item->first).substr(8) == name.substr(8);
     }
 
+    bool below(const Entry& entry, std::string_view name, uint64_t prefix) const {
+        return entry.prefix != prefix ? entry.prefix < prefix : tailBelow(entry.item->first, name);
+    }
+
+    // Halves the range without a branch on the outcome of each comparison.
     size_t lowerIndex(std::string_view name, uint64_t prefix) const {
-        size_t low = 0, high = index_.size();
-        while (low < high) {
-            const size_t middle = (low + high) / 2;
-            const Entry& entry = index_[middle];
-            const bool below = entry.prefix != prefix ? entry.prefix < prefix : tailBelow(entry.item->first, name);
-            if (below)
-                low = middle + 1;
-            else
-                high = middle;
+        if (index_.empty()) return 0;
+        const Entry* base = index_.data();
+        for (size_t length = index_.size(); length > 1;) {
+            const size_t half = length / 2;
+            base += below(base[half], name, prefix) ? half : 0;
+            length -= half;
         }
-        return low;
+        return static_cast<size_t>(base - index_.data()) + (below(*base, name, prefix) ? 1 : 0);
     }
 
     size_t findIndex(std::string_view name) const {

@@ -19,11 +19,24 @@ TEST(FieldRegistry, GivesEachNameItsKind) {
     for (const char* name : {"UnbundledHRG", "Procedure", "ProcedureOld", "CCAC", "RenalBBV", "Treat", "Invest",
                              "ACCDays", "Diagnosis", "DiagnosisCC", "EpiDurArray", "SSC", "SpellSSC", "BP"})
         cases.push_back({name, ArrayField});
-    for (const char* name : {"HRG", "ALT_HRG", "GroupingMethodFlag", "DGVP", "Id", "Age", "AEPatGroup", "PROCODET",
-                             "CRITICALCAREDAYS", "SpellExcessBeddays", "SpellEpiDurValue", "Calc_CC_Days", "Flag"})
+    for (const char* name :
+         {"HRG", "ALT_HRG", "GroupingMethodFlag", "DGVP", "Loopback1", "Loopback2", "Loopback3", "Id", "Age",
+          "SEX", "RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "MAINSPEF", "TRETSPEF",
+          "FIRSTATT", "AEPatGroup", "ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD",
+          "CCL2D", "CCL3D", "CC_Start_Date", "CC_Discharge_Date", "Calc_CC_Days", "Flag", "PCC_CCUF", "PerWt",
+          "PerWtBand", "GestLen", "Age_days", "NCC_CCUF", "CCDate", "DISDATE", "EpiCount", "ADMISORC",
+          "ADMIMETH", "CLASSPAT", "CRITICALCAREDAYS", "DISDEST", "DISMETH", "EpiDur", "REHABILITATIONDAYS",
+          "NEOCARE", "PBC", "SPCDAYS", "SpellReportFlag", "PDiag", "SDiag", "AgeType", "AdmiType",
+          "AdmiTypeNE", "PSSCLASSPAT", "PSSAge", "PROCODET", "ReportingEpiDur", "Trimpoint", "ExcessBeddays",
+          "SpellReportingEpiDur", "SpellTrimpoint", "SpellExcessBeddays", "EpiDurV", "EpiDurValue",
+          "SpellEpiDurValue"})
         cases.push_back({name, SingleField});
     // Intermediate items of the grouping steps never reach a response.
     for (const char* name : {"TraumaHRG", "DiagHRG", "GateTriggerField", "Episodes", "hrg", "HRG ", ""})
+        cases.push_back({name, NotRegistered});
+    // Names that share their first bytes or their length with registered ones.
+    for (const char* name : {"SpellReportingEpiDu", "SpellReportFlagX", "SpellReportFlaG", "EpiDurValu", "EpiDurVal",
+                             "ProcedureOle", "HRH", "H", "SpellSSCs"})
         cases.push_back({name, NotRegistered});
     for (const Case& c : cases) EXPECT_EQ(fieldKind(c.name), c.kind) << '"' << c.name << '"';
 }
