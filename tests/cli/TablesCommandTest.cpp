@@ -102,6 +102,7 @@ TEST(TablesCommand, ASynthesizedSetLoadsInFull) {
     const std::string folder = freshFolder("synth_enc");
     ASSERT_EQ(runCasemix("tables synth --scale 1 '" + folder + "'").status, 0);
     const CommandResult check = runCasemix("tables check '" + folder + "'");
+    EXPECT_EQ(check.status, 0) << check.out;  // every mode prepares on it
     EXPECT_THAT(check.out, Not(HasSubstr("not loaded")));
     EXPECT_THAT(check.out, Not(HasSubstr("(failed)")));
     EXPECT_THAT(check.out, HasSubstr("TriggerAndRulesToHrg.csv.enc"));
