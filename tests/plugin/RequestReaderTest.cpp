@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"Group":"T","Spell":{"Id":""}})", "Id=;"},
         MappingCase{"TextsEndAtTheFirstNul",
                     R"({"Group":"T\u0000x","Spell":{"Id":"ab\u0000cd","BP":["x\u0000y"]}})", "Id=ab;BP=[x];"},
+        MappingCase{"EscapedReverseSolidusBeforeU0000IsNoNul",
+                    R"({"Group":"T","Spell":{"Id":"a\\u0000b","BP":["\\u0000"]}})", "Id=a\\u0000b;BP=[\\u0000];"},
         MappingCase{"MemberNamesEndAtTheFirstNul",
                     R"({"Group":"T","Spell":{"Id\u0000x":"a","Epis\u0000odes":[{"Id":"1"}]}})", "Id=a;"},
         MappingCase{"TopLevelNamesEndAtTheFirstNulToo",
