@@ -16,6 +16,8 @@
 #include <rapidjson/document.h>
 #include <rapidjson/writer.h>
 
+#include "reference/SyntheticTables.h"
+
 namespace casemix::bench {
 
 using ProcessFunction = uint32_t (*)(uint32_t, const char*, char*, uint32_t);
@@ -46,6 +48,21 @@ inline const LoadedPlugin& loadedPlugin() {
         return result;
     }();
     return loaded;
+}
+
+// CASEMIX_TABLES names the synthetic scale-1 tables of seed 1 (as
+// scripts/bench.sh makes them): the demonstration requests mean nothing
+// there, so the benchmarks group requests made for those tables instead.
+inline bool onSyntheticTables() { return std::getenv("CASEMIX_TABLES") != nullptr; }
+
+// Requests of a mode for the synthetic tables, each of the given number of
+// episodes or days (0: 1 to 5).
+inline std::vector<std::string> syntheticRequests(const char* mode, size_t count, size_t records) {
+    casemix::SyntheticRequestOptions options;
+    options.mode = mode;
+    options.count = count;
+    options.records = records;
+    return casemix::syntheticRequests(options);
 }
 
 // The host's buffer as a RapidJSON output stream: counts what does not fit.

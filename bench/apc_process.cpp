@@ -1,7 +1,8 @@
 // Grouping admitted patient care spells of 1, 5 and 87 episodes through the
 // published entry point, beside the floor of only parsing the same request
 // and writing its response again. The plug-in is loaded as a host loads it,
-// with the demonstration tables (or the folder named by CASEMIX_TABLES).
+// with the demonstration tables (or the synthetic ones named by
+// CASEMIX_TABLES, with requests made for them).
 
 #include <benchmark/benchmark.h>
 
@@ -37,14 +38,28 @@ std::string spellRequest(int episodes) {
     return request;
 }
 
+// The one spell above, or on the synthetic tables varied spells made for them.
+std::vector<std::string> spellRequests(int episodes) {
+    if (casemix::bench::onSyntheticTables()) return casemix::bench::syntheticRequests("APC", 64, size_t(episodes));
+    return {spellRequest(episodes)};
+}
+
 void groupSpell(benchmark::State& state) {
     const ProcessFunction run = process();
     if (run == nullptr) return state.SkipWithError("plug-in not loaded");
-    const std::string request = spellRequest(static_cast<int>(state.range(0)));
+    const std::vector<std::string> requests = spellRequests(static_cast<int>(state.range(0)));
     std::vector<char> buffer(kBufferSize);
-    for (auto _ : state) benchmark::DoNotOptimize(run(0, request.c_str(), buffer.data(), kBufferSize));
-    run(0, request.c_str(), buffer.data(), kBufferSize);
-    state.SetLabel(std::string(buffer.data(), 16) == R"({"Success":true,)" ? "grouped" : "NOT GROUPED");
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run(0, requests[next].c_str(), buffer.data(), kBufferSize));
+        next = next + 1 == requests.size() ? 0 : next + 1;
+    }
+    bool grouped = true;
+    for (const std::string& request : requests) {
+        run(0, request.c_str(), buffer.data(), kBufferSize);
+        grouped = grouped && std::string(buffer.data(), 16) == R"({"Success":true,)";
+    }
+    state.SetLabel(grouped ? "grouped" : "NOT GROUPED");
     state.SetItemsProcessed(state.iterations());
     state.counters["episodes"] = static_cast<double>(state.range(0));
 }
@@ -53,10 +68,16 @@ void groupSpell(benchmark::State& state) {
 void parseAndWrite(benchmark::State& state) {
     const ProcessFunction run = process();
     if (run == nullptr) return state.SkipWithError("plug-in not loaded");
-    const std::string request = spellRequest(static_cast<int>(state.range(0)));
+    const std::vector<std::string> requests = spellRequests(static_cast<int>(state.range(0)));
     std::vector<char> buffer(kBufferSize);
-    const rapidjson::Document response = casemix::bench::responseOf(run, request, buffer);
-    for (auto _ : state) casemix::bench::parseAndWrite(request, response, buffer);
+    std::vector<rapidjson::Document> responses;
+    responses.reserve(requests.size());
+    for (const std::string& request : requests) responses.push_back(casemix::bench::responseOf(run, request, buffer));
+    size_t next = 0;
+    for (auto _ : state) {
+        casemix::bench::parseAndWrite(requests[next], responses[next], buffer);
+        next = next + 1 == requests.size() ? 0 : next + 1;
+    }
     state.SetItemsProcessed(state.iterations());
     state.counters["episodes"] = static_cast<double>(state.range(0));
 }

@@ -1,7 +1,8 @@
 // Grouping a 99-day paediatric and a 99-day neonatal critical care stay
 // through the published entry point, beside the floor of only parsing the
 // same request and writing its response again. The plug-in is loaded as a
-// host loads it, with the demonstration tables.
+// host loads it, with the demonstration tables (or the synthetic ones named
+// by CASEMIX_TABLES, with stays made for them).
 
 #include <benchmark/benchmark.h>
 
@@ -47,12 +48,14 @@ std::string stayRequest(const char* mode, const std::string& dayTemplate) {
 
 // Every day a long run of "52" with a ventilation procedure; the run passes 90 days.
 std::string paediatricStay() {
+    if (casemix::bench::onSyntheticTables()) return casemix::bench::syntheticRequests("PCC", 1, kStayDays).front();
     return stayRequest("PCC", "\"PROCODET\":\"RXX\",\"DISMETH\":\"4\",\"PCC_CCUF\":\"01\",\"CCAC\":[\"52\",\"01\"],"
                               "\"Procedure\":[\"e851\"]");
 }
 
 // A preterm baby: every day gains the derived code "09".
 std::string neonatalStay() {
+    if (casemix::bench::onSyntheticTables()) return casemix::bench::syntheticRequests("NCC", 1, kStayDays).front();
     return stayRequest("NCC", "\"PROCODET\":\"RXX\",\"NCC_CCUF\":\"01\",\"Age_days\":\"5\",\"DISMETH\":\"1\","
                               "\"GestLen\":\"30\",\"PerWt\":\"1.250\",\"CCAC\":[\"10\",\"03\"]");
 }

@@ -1,7 +1,8 @@
 // Grouping throughput of the emergency medicine and renal modes through the
 // published entry point, beside the floor of only parsing each request and
 // writing a response of the same size. The requests are the example files;
-// the plug-in is loaded as a host loads it, with the demonstration tables.
+// the plug-in is loaded as a host loads it, with the demonstration tables
+// (or the synthetic ones named by CASEMIX_TABLES, with requests made for them).
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,8 @@ using casemix::bench::loadedPlugin;
 constexpr uint32_t kBufferSize = 64 * 1024;
 
 std::vector<std::string> exampleRequests(const char* mode) {
+    if (casemix::bench::onSyntheticTables())
+        return casemix::bench::syntheticRequests(std::string(mode) == "em" ? "EM" : "NRD", 100, 1);
     std::vector<std::string> requests;
     std::ifstream in(std::string(CASEMIX_SOURCE_DIR) + "/examples/" + mode + ".jsonl");
     for (std::string line; std::getline(in, line);) {
