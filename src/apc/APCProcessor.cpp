@@ -61,6 +61,7 @@ bool APCProcessor::prepare(const ReferenceDatabase& database) {
     spellCategory_ = ProgrammeBudgetingCategory{};
     trimpoints_ = TrimpointComponent{};
     database_ = nullptr;
+    ready_ = false;
 
     episodeValidator_ = std::make_unique<EpisodeValidator>(database);
     addEpisodeRules(*episodeValidator_);
@@ -83,6 +84,7 @@ bool APCProcessor::prepare(const ReferenceDatabase& database) {
     database_ = &database;
     if (!spellCategory_.prepare(engine_, database)) return false;
     trimpoints_.prepare(database.trimpoints());
+    ready_ = true;
 
     setFieldLists({"PROCODET", "Age", "SEX", "CLASSPAT", "ADMISORC", "ADMIMETH", "DISDEST", "DISMETH", "EpiDur",
                    "MAINSPEF", "NEOCARE", "TRETSPEF", "Diagnosis", "Procedure", "CRITICALCAREDAYS",
@@ -135,7 +137,7 @@ bool APCProcessor::groupEpisode(EpisodeRecord& episode) const {
     chooseHrg(episode);
     episodeCategory_.apply(episode);
 
-    episode.success = unbundledValid && valid && episode.errors.empty();
+    episode.success = ready_ && unbundledValid && valid && episode.errors.empty();
     if (!episode.success) markUngrouped(episode);
     trimpoints_.apply(episode, false);
     return episode.success;

@@ -56,6 +56,9 @@ private:
     ProgrammeBudgetingCategory spellCategory_;
     TrimpointComponent trimpoints_;
     const ReferenceDatabase* database_ = nullptr;
+    // True only after every preparation step succeeded: the components after a
+    // failed step find nothing, so no episode may then count as grouped.
+    bool ready_ = false;
 };
 
 }  // namespace casemix

@@ -7,6 +7,15 @@
 namespace casemix::testing {
 namespace {
 
+// A clean ordinary elective episode: primary diagnosis I219 (EB10Z), procedure A011 (AA01A).
+void fillCleanEpisode(EpisodeRecord& episode, const char* id) {
+    fill(episode,
+         {{"Id", id}, {"PROCODET", "RXX"}, {"Age", "40"}, {"SEX", "1"}, {"CLASSPAT", "1"}, {"ADMISORC", "19"},
+          {"ADMIMETH", "11"}, {"DISDEST", "19"}, {"DISMETH", "1"}, {"EpiDur", "10"}, {"MAINSPEF", "300"},
+          {"TRETSPEF", "300"}, {"NEOCARE", "8"}},
+         {{"Diagnosis", {"I219"}}, {"Procedure", {"A011"}}});
+}
+
 class APCProcessorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -15,14 +24,9 @@ protected:
         spell.setValue("Id", "S1");
     }
 
-    // A clean ordinary elective episode: primary diagnosis I219 (EB10Z), procedure A011 (AA01A).
     EpisodeRecord& addEpisode(const char* id) {
         EpisodeRecord& episode = spell.episodes.emplace_back();
-        fill(episode,
-             {{"Id", id}, {"PROCODET", "RXX"}, {"Age", "40"}, {"SEX", "1"}, {"CLASSPAT", "1"}, {"ADMISORC", "19"},
-              {"ADMIMETH", "11"}, {"DISDEST", "19"}, {"DISMETH", "1"}, {"EpiDur", "10"}, {"MAINSPEF", "300"},
-              {"TRETSPEF", "300"}, {"NEOCARE", "8"}},
-             {{"Diagnosis", {"I219"}}, {"Procedure", {"A011"}}});
+        fillCleanEpisode(episode, id);
         return episode;
     }
 
@@ -264,15 +268,22 @@ TEST_P(APCProcessorPreparation, FailsWithoutANeededTableAndStillNeverGroups) {
     EXPECT_FALSE(processor.prepare(*database));
     EXPECT_TRUE(processor.outputSpellFields().empty());
 
-    // Spells of one and of two episodes run through every component, prepared or not.
+    // Spells of one and of two clean episodes run through every component, prepared or not; the
+    // components after the failed step found nothing, so no HRG can be trusted.
     for (size_t count : {1, 2}) {
         SpellRecord spell;
         spell.episodes.reserve(count);
-        for (size_t i = 0; i < count; ++i)
-            spell.episodes.push_back(makeEpisode({{"Id", i ? "2" : "1"}, {"Age", "40"}},
-                                                 {{"Diagnosis", {"I219"}}, {"Procedure", {"C001", "A011"}}}));
+        for (size_t i = 0; i < count; ++i) {
+            EpisodeRecord& episode = spell.episodes.emplace_back();
+            fillCleanEpisode(episode, i ? "2" : "1");
+            episode.arrayRef("Procedure") = {"C001", "A011"};
+        }
         EXPECT_TRUE(processor.process(spell));
-        for (const EpisodeRecord& episode : spell.episodes) EXPECT_EQ(valueOr(episode, "HRG"), "UZ01Z");
+        for (const EpisodeRecord& episode : spell.episodes) {
+            EXPECT_EQ(valueOr(episode, "HRG"), "UZ01Z");
+            EXPECT_EQ(valueOr(episode, "GroupingMethodFlag"), "U");
+            EXPECT_FALSE(episode.success);
+        }
         EXPECT_EQ(valueOr(*spell.outputRecord, "HRG"), "UZ01Z");
         EXPECT_FALSE(spell.success);
     }
