@@ -13,9 +13,8 @@
 #include <vector>
 
 #include <rapidjson/document.h>
-#include <rapidjson/writer.h>
 
-#include "plugin/FixedBufferStream.h"
+#include "BenchSupport.h"
 #include "plugin/ModeRegistry.h"
 #include "plugin/RequestHandler.h"
 #include "plugin/TestModeProcessor.h"
@@ -23,7 +22,6 @@
 namespace {
 
 using casemix::FieldNames;
-using casemix::FixedBufferStream;
 using casemix::ModeRegistry;
 using casemix::RequestHandler;
 using casemix::testing::TestModeProcessor;
@@ -120,13 +118,7 @@ void parseAndWrite(benchmark::State& state, const char* file) {
     }
     size_t next = 0;
     for (auto _ : state) {
-        rapidjson::Document request;
-        request.Parse(fixture.requests()[next].c_str());
-        benchmark::DoNotOptimize(request.HasParseError());
-        FixedBufferStream out(buffer.data(), kBufferSize);
-        rapidjson::Writer<FixedBufferStream> writer(out);
-        responses[next].Accept(writer);
-        benchmark::DoNotOptimize(out.count());
+        casemix::bench::parseAndWrite(fixture.requests()[next], responses[next], buffer);
         next = next + 1 == fixture.requests().size() ? 0 : next + 1;
     }
     state.SetItemsProcessed(state.iterations());
