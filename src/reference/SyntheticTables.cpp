@@ -180,6 +180,12 @@ private:
         const auto add = [&out](const std::string& list, const std::string& code, long value) {
             out += list + "," + code + "," + std::to_string(value) + "\n";
         };
+        // The value is drawn after the code: the order in which a call's
+        // arguments are evaluated is not fixed, and the tables must not
+        // depend on the compiler.
+        const auto ranked = [this, &add](const std::string& list, const std::string& code, size_t values) {
+            add(list, code, long(pick(values)) + 1);
+        };
         const SyntheticCodes& c = codes_;
         for (const std::string& a : c.approaches) add("Approach", a, 1);
         for (const std::string& s : c.sites) add("Site", s, 1);
@@ -188,7 +194,7 @@ private:
         for (const char* hierarchy : {"PCCHier", "NCCHier"})
             for (const std::string& a : c.activities) add(hierarchy, a, long(pick(99)));
         for (size_t i = 0; i < 100; ++i) add("PNCO", pickFrom(c.diagnoses), 1);
-        for (size_t i = 0; i < 100; ++i) add("MTPH", pickFrom(c.procedures), long(pick(99)) + 1);
+        for (size_t i = 0; i < 100; ++i) ranked("MTPH", pickFrom(c.procedures), 99);
         // Age and sex lists of the gates, so that gates pass for some records.
         for (size_t age = 0; age <= 120; ++age) add(age < 18 ? "GateChild" : "GateAdult", std::to_string(age), 1);
         for (size_t age = 65; age <= 120; ++age) add("GateOlder", std::to_string(age), 1);
@@ -198,7 +204,7 @@ private:
         for (size_t list = 0; list < scaled(300); ++list) {
             const std::string name = "CC" + std::to_string(list) + "_CC";
             ccLists_.push_back(name);
-            for (size_t n = 10 + pick(30); n > 0; --n) add(name, pickFrom(c.diagnoses), long(pick(3)) + 1);
+            for (size_t n = 10 + pick(30); n > 0; --n) ranked(name, pickFrom(c.diagnoses), 3);
         }
         // Code lists of the rules: diagnoses, procedures, or procedure levels for nesting.
         for (size_t list = 0; list < scaled(3000); ++list) {
@@ -207,8 +213,8 @@ private:
             (kind == 0 ? diagnosisLists_ : kind == 1 ? procedureLists_ : levelLists_).push_back(name);
             for (size_t n = 5 + pick(30); n > 0; --n) {
                 if (kind == 0) add(name, pickFrom(c.diagnoses), 1);
-                if (kind == 1) add(name, pickFrom(c.procedures), long(pick(5)) + 1);
-                if (kind == 2) add(name, pick(4) ? pickFrom(c.sites) : pickFrom(c.procedures), long(pick(3)) + 1);
+                if (kind == 1) ranked(name, pickFrom(c.procedures), 5);
+                if (kind == 2) ranked(name, pick(4) ? pickFrom(c.sites) : pickFrom(c.procedures), 3);
             }
         }
     }
@@ -241,8 +247,16 @@ private:
                     case 2: rule(set, "DataItemInList", "Procedure", "1", "24", "0", pickFrom(procedureLists_)); break;
                     case 3: rule(set, "AllDataItemInList", "Procedure", "1", "24", "0", pickFrom(procedureLists_)); break;
                     case 4: rule(set, "NestedDataItemInList", "Procedure", "1", "24", "2", pickFrom(levelLists_)); break;
-                    case 5: rule(set, "SumListValues", "Procedure", "1", "24", std::to_string(2 + pick(6)), pickFrom(procedureLists_)); break;
-                    case 6: rule(set, "SumDistinctValues", "DiagnosisCC", "1", "12", std::to_string(1 + pick(4)), pickFrom(ccLists_)); break;
+                    case 5: {
+                        const std::string threshold = std::to_string(2 + pick(6));
+                        rule(set, "SumListValues", "Procedure", "1", "24", threshold, pickFrom(procedureLists_));
+                        break;
+                    }
+                    case 6: {
+                        const std::string threshold = std::to_string(1 + pick(4));
+                        rule(set, "SumDistinctValues", "DiagnosisCC", "1", "12", threshold, pickFrom(ccLists_));
+                        break;
+                    }
                     case 7: rule(set, "RelDataItemInList", "Procedure", "1", "24", "0", pickFrom(levelLists_)); break;
                     case 8: rule(set, "NextDataItemInList", "Procedure", "1", "24", "0", pickFrom(levelLists_)); break;
                     default: rule(set, "DataItemInList", "EpiDur", "1", "4", "0", pickFrom(diagnosisLists_)); break;
