@@ -7,6 +7,8 @@ namespace {
 // only treatments or only investigations still forms pairs.
 constexpr const char* kNoInvestigation = "24";
 constexpr const char* kNoTreatment = "99";
+// The HRG of an attendance that could not be grouped.
+constexpr const char* kUngrouped = "UZ01Z";
 
 }  // namespace
 
@@ -87,9 +89,10 @@ bool EMProcessor::process(SpellRecord& spell) const {
             groupByPairs(attendance, investigations, treatments, hrg);
             patientGroup_.apply(attendance);
         }
-        // An unchecked attendance fails even when it brought an HRG of its own.
-        if (!ok || hrg.empty() || !attendance.errors.empty()) {
-            hrg = "UZ01Z";
+        // An unchecked attendance fails even when it brought an HRG of its own,
+        // and one whose pair the tables send to the error HRG is not grouped.
+        if (!ok || hrg.empty() || hrg == kUngrouped || !attendance.errors.empty()) {
+            hrg = kUngrouped;
             allGrouped = false;
         } else {
             attendance.success = true;

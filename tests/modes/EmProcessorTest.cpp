@@ -37,6 +37,7 @@ testing::TableTexts attendanceTables() {
         "EM,Combination,I 05+T 09,TRUE,\xC9" "B01Z,,TRUE,\n"
         "EM,Combination,I 24+T 07,TRUE,VB09Z,,TRUE,\n"
         "EM,Combination,I 05+T 99,TRUE,VB08Z,,TRUE,\n"
+        "EM,Combination,I 06+T 09,TRUE,UZ01Z,,TRUE,\n"
         "EM,AEPatGroup,20,TRUE,VB11Z,,TRUE,\n"
         "EM,AEPatGroup,30,TRUE,UZ01Z,,TRUE,\n";
     return texts;
@@ -75,6 +76,10 @@ const std::vector<AttendanceCase> kAttendances = {
     {"no pair matching gives the error HRG without an entry", {{"Age", "30"}},
      {{"Invest", {"06"}}, {"Treat", {"07"}}}, {{"Age", "30"}, {"HRG", "UZ01Z"}},
      {{"Invest", {"06"}}, {"Treat", {"07"}}}, false},
+    {"a pair whose table HRG is the error HRG is not grouped", {{"Age", "30"}},
+     {{"Invest", {"06"}}, {"Treat", {"09"}}},
+     {{"AEPatGroup", ""}, {"Age", "30"}, {"HRG", "UZ01Z"}, {"PINV", "06"}, {"PTRE", "09"}},
+     {{"Invest", {"06"}}, {"Treat", {"09"}}}, false},
     {"treatments only pair with investigation 24", {{"Age", "30"}}, {{"Treat", {"07"}}},
      {{"AEPatGroup", ""}, {"Age", "30"}, {"HRG", "VB09Z"}, {"PINV", "24"}, {"PTRE", "07"}},
      {{"Invest", {"24"}}, {"Treat", {"07"}}}, true},
