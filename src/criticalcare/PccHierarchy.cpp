@@ -62,10 +62,8 @@ void PccHierarchy::apply(EpisodeRecord& day, int32_t position) const {
     if (refined != nullptr) day.setValue("HRG", refined->hrg);
 }
 
-void PccHierarchy::extendRun(EpisodeRecord& day, int32_t& position, int32_t& run, const char* code,
-                             const char* longStayCode) const {
-    const std::string& hrg = day.valueRef("HRG");
-    const std::string& dominant = day.valueRef("DomCC");
+void PccHierarchy::extendRun(EpisodeRecord& day, const std::string& hrg, const std::string& dominant,
+                             int32_t& position, int32_t& run, const char* code, const char* longStayCode) const {
     if (hrg != kLongRunHrg || dominant != code) {
         run = 0;
         return;
@@ -83,8 +81,11 @@ bool PccHierarchy::groupDay(EpisodeRecord& day, int32_t& run52, int32_t& run53) 
     // A day without a dominant code is not grouped and leaves the runs as they are.
     if (!dominantCode(day, position)) return true;
     apply(day, position);
-    extendRun(day, position, run52, "52", "57");
-    extendRun(day, position, run53, "53", "58");
+    // Both runs read the day's current items: a regrouping by the first shows in the second.
+    const std::string& hrg = day.valueRef("HRG");
+    const std::string& dominant = day.valueRef("DomCC");
+    extendRun(day, hrg, dominant, position, run52, "52", "57");
+    extendRun(day, hrg, dominant, position, run53, "53", "58");
     return true;
 }
 

@@ -6,6 +6,7 @@
 // regrouped with the long-stay form of their dominant code.
 
 #include <cstdint>
+#include <string>
 
 #include "grouping/TriggerLookup.h"
 #include "records/Records.h"
@@ -34,8 +35,9 @@ public:
 private:
     // One run: its day is counted, and from the 91st day on the code is
     // replaced by its long-stay form and the day regrouped.
-    void extendRun(EpisodeRecord& day, int32_t& position, int32_t& run, const char* code,
-                   const char* longStayCode) const;
+    // hrg and dominant are the day's "HRG" and "DomCC".
+    void extendRun(EpisodeRecord& day, const std::string& hrg, const std::string& dominant, int32_t& position,
+                   int32_t& run, const char* code, const char* longStayCode) const;
 
     const CodeList* hierarchy_ = nullptr;
     TriggerLookup activities_;
