@@ -164,12 +164,13 @@ void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell) const {
     spell.outputRecord = &episode;
 
     episode.setValue("SpellReportFlag", "1");
-    if (!episode.findValue("EpiCount")) episode.setValue("EpiCount", "1");
-    if (const std::string* days = episode.findValue("CRITICALCAREDAYS"); !days || days->empty())
-        episode.setValue("CRITICALCAREDAYS", "0");
+    // Each item is added only when absent, in one lookup.
+    if (auto [count, added] = episode.values.try_emplace("EpiCount"); added) count->second = "1";
+    if (std::string& days = episode.valueRef("CRITICALCAREDAYS"); days.empty()) days = "0";
     if (const TextList* diagnoses = episode.findArray("Diagnosis"); diagnoses && !diagnoses->empty()) {
-        if (!episode.findValue("PDiag")) episode.setValue("PDiag", diagnoses->front());
-        if (diagnoses->size() > 1 && !episode.findValue("SDiag")) episode.setValue("SDiag", (*diagnoses)[1]);
+        if (auto [primary, added] = episode.values.try_emplace("PDiag"); added) primary->second = diagnoses->front();
+        if (diagnoses->size() > 1)
+            if (auto [secondary, added] = episode.values.try_emplace("SDiag"); added) secondary->second = (*diagnoses)[1];
     }
     if (!isUngrouped(episode)) {
         TextList codes = episode.arrayRef("SSC");
