@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "records/BlockPool.h"
+
 namespace casemix {
 
 // A name's first eight bytes as a big-endian number, zero-padded: ordering
@@ -70,7 +72,7 @@ private:
         uint64_t prefix;  // the name's first eight bytes, big-endian, zero-padded
         value_type* item;
     };
-    using Index = std::vector<Entry>;
+    using Index = std::vector<Entry, blockpool::Allocator<Entry>>;
 
     template <bool Constant>
     class Iterator {
@@ -227,16 +229,18 @@ public:
     }
 
 private:
-    // Chunks of item storage, newest first; each holds twice the one before.
+    // Chunks of item storage, newest first; each takes twice the bytes of the
+    // one before, from the thread's block pool.
     struct Chunk {
         Chunk* older;
+        uint32_t bytes;
         uint32_t capacity;
         uint32_t used;
     };
     static constexpr size_t kHeader = (sizeof(Chunk) + alignof(value_type) - 1) / alignof(value_type) * alignof(value_type);
-    static constexpr uint32_t kFirstChunk = 8;
-    static constexpr uint32_t kLargestChunk = 256;
-    static constexpr size_t kFirstIndex = 16;
+    static constexpr uint32_t kFirstChunkBytes = 1024;
+    static constexpr uint32_t kLargestChunkBytes = 16 * 1024;
+    static constexpr size_t kFirstIndex = 32;
 
     static value_type* slots(Chunk* chunk) {
         return std::launder(reinterpret_cast<value_type*>(reinterpret_cast<char*>(chunk) + kHeader));
@@ -246,9 +250,10 @@ private:
     value_type* make(std::string_view name, Args&&... args) {
         if (index_.capacity() == 0) index_.reserve(kFirstIndex);
         if (!chunks_ || chunks_->used == chunks_->capacity) {
-            const uint32_t capacity = chunks_ ? std::min(chunks_->capacity * 2, kLargestChunk) : kFirstChunk;
-            void* memory = ::operator new(kHeader + capacity * sizeof(value_type));
-            chunks_ = new (memory) Chunk{chunks_, capacity, 0};
+            const uint32_t bytes = chunks_ ? std::min(chunks_->bytes * 2, kLargestChunkBytes) : kFirstChunkBytes;
+            const auto capacity = static_cast<uint32_t>((bytes - kHeader) / sizeof(value_type));
+            void* memory = blockpool::take(bytes);
+            chunks_ = new (memory) Chunk{chunks_, bytes, capacity, 0};
         }
         value_type* item = slots(chunks_) + chunks_->used;
         new (item) value_type(std::piecewise_construct, std::forward_as_tuple(name),
@@ -262,7 +267,7 @@ private:
             Chunk* older = chunks_->older;
             value_type* items = slots(chunks_);
             for (uint32_t i = 0; i < chunks_->used; ++i) items[i].~value_type();
-            ::operator delete(chunks_);
+            blockpool::give(chunks_, chunks_->bytes);
             chunks_ = older;
         }
     }
