@@ -299,10 +299,24 @@ private:
         return a.substr(8).compare(b.substr(8)) < 0;
     }
 
+    // Names of the same length and first eight bytes: up to sixteen bytes,
+    // their last eight bytes cover the rest.
+    static bool sameTail(std::string_view a, std::string_view b) {
+        const size_t size = a.size();
+        if (size <= 8) return true;
+        if (size <= 16) {
+            uint64_t aLast, bLast;
+            std::memcpy(&aLast, a.data() + size - 8, 8);
+            std::memcpy(&bLast, b.data() + size - 8, 8);
+            return aLast == bLast;
+        }
+        return a.substr(8) == b.substr(8);
+    }
+
     bool isAt(size_t at, std::string_view name, uint64_t prefix) const {
         const Entry& entry = index_[at];
         if (entry.prefix != prefix || entry.item->first.size() != name.size()) return false;
-        return name.size() <= 8 || std::string_view(entry.item->first).substr(8) == name.substr(8);
+        return sameTail(entry.item->first, name);
     }
 
     bool below(const Entry& entry, std::string_view name, uint64_t prefix) const {
