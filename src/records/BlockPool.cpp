@@ -41,9 +41,17 @@ struct Drain {
 };
 thread_local Drain drain;
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer every block goes back to the heap, so a use after
+// free inside one thread is still caught.
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
 // The class of a block of bytes, or kClasses when it is kept by no list.
 int classOf(std::size_t bytes) {
-    if (bytes > (kSmallest << (kClasses - 1))) return kClasses;
+    if (!kPooled || bytes > (kSmallest << (kClasses - 1))) return kClasses;
     if (bytes <= kSmallest) return 0;
     return std::bit_width(bytes - 1) - std::bit_width(kSmallest - 1);
 }
