@@ -4,10 +4,14 @@
 //
 // Records are built and dropped millions of times, so the map avoids a heap
 // node per item: items live in a few growing chunks owned by the map and are
-// found through a sorted index whose entries carry the name's first eight
-// bytes as a number, so most comparisons never touch the name's text. An
-// item never moves once made: a reference to it stays valid while other
-// items are added, as with a node-based map.
+// found through a small open-addressed hash table over an index of entries
+// kept in the order the items were added. Each entry carries the name's
+// first eight bytes as a number and its length, so most comparisons never
+// touch the name's text. Grouping only finds and adds items; the index is
+// put in name order only when the items are iterated (begin, lower_bound).
+// An item never moves once made: a reference to it stays valid while other
+// items are added, as with a node-based map. Iterators are positions in the
+// index: begin, lower_bound and erase may reorder it.
 
 #include <algorithm>
 #include <bit>
@@ -15,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <new>
 #include <stdexcept>
@@ -70,9 +75,13 @@ public:
 private:
     struct Entry {
         uint64_t prefix;  // the name's first eight bytes, big-endian, zero-padded
+        uint32_t size;    // the name's length
+        uint32_t hash;
         value_type* item;
     };
     using Index = std::vector<Entry, blockpool::Allocator<Entry>>;
+    // Position + 1 of an entry in the index; 0 marks a free slot.
+    using Slots = std::vector<uint32_t, blockpool::Allocator<uint32_t>>;
 
     template <bool Constant>
     class Iterator {
@@ -126,9 +135,15 @@ public:
     ItemMap(const std::map<std::string, T, Compare, Allocator>& items) {  // NOLINT: a map converts implicitly
         appendSorted(items);
     }
-    ItemMap(const ItemMap& other) { appendSorted(other); }
+    ItemMap(const ItemMap& other) { appendCopies(other); }
     ItemMap(ItemMap&& other) noexcept
-        : index_(std::move(other.index_)), chunks_(std::exchange(other.chunks_, nullptr)) {}
+        : index_(std::move(other.index_)),
+          slots_(std::move(other.slots_)),
+          chunks_(std::exchange(other.chunks_, nullptr)),
+          ordered_(std::exchange(other.ordered_, true)) {
+        other.index_.clear();
+        other.slots_.clear();
+    }
     ItemMap& operator=(const ItemMap& other) {
         if (this != &other) {
             ItemMap copy(other);
@@ -152,18 +167,21 @@ public:
     template <typename Compare, typename Allocator>
     operator std::map<std::string, T, Compare, Allocator>() const {  // NOLINT: converts implicitly
         std::map<std::string, T, Compare, Allocator> items;
-        for (const value_type& item : *this) items.emplace_hint(items.end(), item.first, item.second);
+        for (const Entry& entry : index_) items.emplace(entry.item->first, entry.item->second);
         return items;
     }
 
     void swap(ItemMap& other) noexcept {
         index_.swap(other.index_);
+        slots_.swap(other.slots_);
         std::swap(chunks_, other.chunks_);
+        std::swap(ordered_, other.ordered_);
     }
 
-    iterator begin() { return iterator(index_.begin()); }
+    // Iteration is in name order: begin puts the index in that order first.
+    iterator begin() { return iterator(ordered().begin()); }
     iterator end() { return iterator(index_.end()); }
-    const_iterator begin() const { return const_iterator(index_.begin()); }
+    const_iterator begin() const { return const_iterator(ordered().begin()); }
     const_iterator end() const { return const_iterator(index_.end()); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
@@ -172,19 +190,28 @@ public:
     size_type size() const { return index_.size(); }
 
     // The first item whose name is not below name.
-    iterator lower_bound(std::string_view name) { return iterator(index_.begin() + lowerIndex(name, prefixOf(name))); }
+    iterator lower_bound(std::string_view name) {
+        return iterator(ordered().begin() + lowerIndex(name, prefixOf(name)));
+    }
     const_iterator lower_bound(std::string_view name) const {
-        return const_iterator(index_.begin() + lowerIndex(name, prefixOf(name)));
+        return const_iterator(ordered().begin() + lowerIndex(name, prefixOf(name)));
     }
     iterator find(std::string_view name) { return iterator(index_.begin() + findIndex(name)); }
     const_iterator find(std::string_view name) const { return const_iterator(index_.begin() + findIndex(name)); }
     size_type count(std::string_view name) const { return findIndex(name) == index_.size() ? 0 : 1; }
     bool contains(std::string_view name) const { return count(name) == 1; }
 
-    T& at(std::string_view name) {
+    // The item of that name, or null: the lookup the records make.
+    value_type* findItem(std::string_view name) {
         const size_t at = findIndex(name);
-        if (at == index_.size()) throw std::out_of_range("no item of that name");
-        return index_[at].item->second;
+        return at == index_.size() ? nullptr : index_[at].item;
+    }
+    const value_type* findItem(std::string_view name) const { return const_cast<ItemMap&>(*this).findItem(name); }
+
+    T& at(std::string_view name) {
+        value_type* item = findItem(name);
+        if (!item) throw std::out_of_range("no item of that name");
+        return item->second;
     }
     const T& at(std::string_view name) const { return const_cast<ItemMap&>(*this).at(name); }
     T& operator[](std::string_view name) { return try_emplace(name).first->second; }
@@ -192,11 +219,23 @@ public:
     // Adds name with a value made from args unless the name is present.
     template <typename... Args>
     std::pair<iterator, bool> try_emplace(std::string_view name, Args&&... args) {
-        const uint64_t prefix = prefixOf(name);
-        const size_t at = lowerIndex(name, prefix);
-        if (at < index_.size() && isAt(at, name, prefix)) return {iterator(index_.begin() + at), false};
+        const Key key = keyOf(name);
+        size_t slot = 0;
+        if (!slots_.empty()) {
+            slot = slotOf(key.hash);
+            for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+                const size_t at = slots_[slot] - 1;
+                if (isAt(index_[at], name, key)) return {iterator(index_.begin() + at), false};
+            }
+        }
         value_type* item = make(name, std::forward<Args>(args)...);
-        return {iterator(index_.insert(index_.begin() + at, Entry{prefix, item})), true};
+        if (ordered_ && !index_.empty() && !below(index_.back(), name, key.prefix)) ordered_ = false;
+        index_.push_back(Entry{key.prefix, static_cast<uint32_t>(name.size()), key.hash, item});
+        if (index_.size() * 2 > slots_.size())
+            rehash();
+        else
+            slots_[slot] = static_cast<uint32_t>(index_.size());
+        return {iterator(index_.end() - 1), true};
     }
     template <typename Name, typename... Args>
     std::pair<iterator, bool> emplace(Name&& name, Args&&... args) {
@@ -211,15 +250,19 @@ public:
     size_type erase(std::string_view name) {
         const size_t at = findIndex(name);
         if (at == index_.size()) return 0;
-        index_.erase(index_.begin() + at);
+        eraseAt(at);
         return 1;
     }
     iterator erase(const_iterator position) {
-        return iterator(index_.erase(index_.begin() + (position.base() - index_.cbegin())));
+        const auto at = static_cast<size_t>(position.base() - index_.cbegin());
+        eraseAt(at);
+        return iterator(index_.begin() + at);
     }
     void clear() {
         release();
         index_.clear();
+        std::fill(slots_.begin(), slots_.end(), 0);
+        ordered_ = true;
     }
 
     friend bool operator==(const ItemMap& a, const ItemMap& b) { return sameItems(a, b); }
@@ -242,12 +285,18 @@ private:
     static constexpr uint32_t kLargestChunkBytes = 16 * 1024;
     static constexpr size_t kFirstIndex = 32;
 
+    struct Key {
+        uint64_t prefix;
+        uint32_t hash;
+    };
+
     static value_type* slots(Chunk* chunk) {
         return std::launder(reinterpret_cast<value_type*>(reinterpret_cast<char*>(chunk) + kHeader));
     }
 
     template <typename... Args>
     value_type* make(std::string_view name, Args&&... args) {
+        if (index_.size() >= std::numeric_limits<uint32_t>::max() - 1) throw std::length_error("too many items");
         if (index_.capacity() == 0) index_.reserve(kFirstIndex);
         if (!chunks_ || chunks_->used == chunks_->capacity) {
             const uint32_t bytes = chunks_ ? std::min(chunks_->bytes * 2, kLargestChunkBytes) : kFirstChunkBytes;
@@ -276,7 +325,20 @@ private:
     template <typename Sorted>
     void appendSorted(const Sorted& items) {
         index_.reserve(std::max(items.size(), kFirstIndex));
-        for (const auto& [name, value] : items) index_.push_back(Entry{prefixOf(name), make(name, value)});
+        for (const auto& [name, value] : items) {
+            const Key key = keyOf(name);
+            index_.push_back(Entry{key.prefix, static_cast<uint32_t>(name.size()), key.hash, make(name, value)});
+        }
+        rehash();
+    }
+
+    // Another map's items, in the other's present order.
+    void appendCopies(const ItemMap& other) {
+        index_.reserve(std::max(other.size(), kFirstIndex));
+        for (const Entry& entry : other.index_)
+            index_.push_back(Entry{entry.prefix, entry.size, entry.hash, make(entry.item->first, entry.item->second)});
+        ordered_ = other.ordered_;
+        rehash();
     }
 
     template <typename Other>
@@ -291,6 +353,58 @@ private:
     }
 
     static uint64_t prefixOf(std::string_view name) { return namePrefix(name); }
+
+    // The name's prefix and a hash of its prefix, length and last eight bytes.
+    static Key keyOf(std::string_view name) {
+        const uint64_t prefix = prefixOf(name);
+        uint64_t mixed = prefix + name.size() * 0xC2B2AE3D27D4EB4Full;
+        if (name.size() > 8) {
+            uint64_t last;
+            std::memcpy(&last, name.data() + name.size() - 8, 8);
+            mixed ^= std::rotl(last * 0x165667B19E3779F9ull, 31);
+        }
+        return Key{prefix, static_cast<uint32_t>((mixed * 0x9E3779B97F4A7C15ull) >> 32)};
+    }
+
+    // The first slot to try for a hash: its top bits, as the table is a power of two.
+    size_t slotOf(uint32_t hash) const {
+        return static_cast<size_t>((uint64_t{hash} * slots_.size()) >> 32);
+    }
+
+    // A table at most half full, rebuilt from the entries' hashes.
+    void rehash() {
+        size_t count = 64;
+        while (count < index_.size() * 2) count *= 2;
+        if (slots_.size() != count) {
+            Slots larger(count, 0);
+            slots_.swap(larger);
+        } else {
+            std::fill(slots_.begin(), slots_.end(), 0);
+        }
+        for (size_t at = 0; at < index_.size(); ++at) {
+            size_t slot = slotOf(index_[at].hash);
+            while (slots_[slot] != 0) slot = (slot + 1) & (slots_.size() - 1);
+            slots_[slot] = static_cast<uint32_t>(at + 1);
+        }
+    }
+
+    void eraseAt(size_t at) {
+        index_.erase(index_.begin() + static_cast<std::ptrdiff_t>(at));
+        rehash();
+    }
+
+    // The index in name order, sorted on first need; the table follows it.
+    Index& ordered() const {
+        auto& self = const_cast<ItemMap&>(*this);
+        if (!ordered_) {
+            std::sort(self.index_.begin(), self.index_.end(), [](const Entry& a, const Entry& b) {
+                return a.prefix != b.prefix ? a.prefix < b.prefix : tailBelow(a.item->first, b.item->first);
+            });
+            self.ordered_ = true;
+            self.rehash();
+        }
+        return self.index_;
+    }
 
     // Order of two names whose first eight bytes are the same: a name of at
     // most eight bytes is then a prefix of the other, so length decides.
@@ -313,17 +427,16 @@ private:
         return a.substr(8) == b.substr(8);
     }
 
-    bool isAt(size_t at, std::string_view name, uint64_t prefix) const {
-        const Entry& entry = index_[at];
-        if (entry.prefix != prefix || entry.item->first.size() != name.size()) return false;
+    static bool isAt(const Entry& entry, std::string_view name, const Key& key) {
+        if (entry.hash != key.hash || entry.prefix != key.prefix || entry.size != name.size()) return false;
         return sameTail(entry.item->first, name);
     }
 
-    bool below(const Entry& entry, std::string_view name, uint64_t prefix) const {
+    static bool below(const Entry& entry, std::string_view name, uint64_t prefix) {
         return entry.prefix != prefix ? entry.prefix < prefix : tailBelow(entry.item->first, name);
     }
 
-    // Halves the range without a branch on the outcome of each comparison.
+    // Binary search of the ordered index, halving without a branch on each outcome.
     size_t lowerIndex(std::string_view name, uint64_t prefix) const {
         if (index_.empty()) return 0;
         const Entry* base = index_.data();
@@ -336,13 +449,19 @@ private:
     }
 
     size_t findIndex(std::string_view name) const {
-        const uint64_t prefix = prefixOf(name);
-        const size_t at = lowerIndex(name, prefix);
-        return at < index_.size() && isAt(at, name, prefix) ? at : index_.size();
+        if (slots_.empty()) return index_.size();
+        const Key key = keyOf(name);
+        for (size_t slot = slotOf(key.hash); slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+            const size_t at = slots_[slot] - 1;
+            if (isAt(index_[at], name, key)) return at;
+        }
+        return index_.size();
     }
 
     Index index_;
+    Slots slots_;
     Chunk* chunks_ = nullptr;
+    bool ordered_ = true;  // the index is in name order
 };
 
 }  // namespace casemix

@@ -3,13 +3,13 @@
 namespace casemix {
 
 const std::string* EpisodeRecord::findValue(std::string_view name) const {
-    auto it = values.find(name);
-    return it == values.end() ? nullptr : &it->second;
+    auto* item = values.findItem(name);
+    return item ? &item->second : nullptr;
 }
 
 std::string* EpisodeRecord::findValue(std::string_view name) {
-    auto it = values.find(name);
-    return it == values.end() ? nullptr : &it->second;
+    auto* item = values.findItem(name);
+    return item ? &item->second : nullptr;
 }
 
 std::string& EpisodeRecord::valueRef(std::string_view name) {
@@ -19,13 +19,13 @@ std::string& EpisodeRecord::valueRef(std::string_view name) {
 void EpisodeRecord::setValue(std::string_view name, std::string value) { valueRef(name) = std::move(value); }
 
 const TextList* EpisodeRecord::findArray(std::string_view name) const {
-    auto it = arrays.find(name);
-    return it == arrays.end() ? nullptr : &it->second;
+    auto* item = arrays.findItem(name);
+    return item ? &item->second : nullptr;
 }
 
 TextList* EpisodeRecord::findArray(std::string_view name) {
-    auto it = arrays.find(name);
-    return it == arrays.end() ? nullptr : &it->second;
+    auto* item = arrays.findItem(name);
+    return item ? &item->second : nullptr;
 }
 
 TextList& EpisodeRecord::arrayRef(std::string_view name) {

@@ -125,6 +125,41 @@ TEST(EpisodeRecord, CopiesAndMovesKeepEveryItem) {
     }
 }
 
+// Names of one length sharing their first eight bytes, added out of order,
+// with iteration and erasure between the additions: every name stays found.
+TEST(EpisodeRecord, FindsEveryNameWhateverWasDoneBefore) {
+    EpisodeRecord record;
+    std::map<std::string, std::string, std::less<>> expected;
+    const auto add = [&](const std::string& name) {
+        record.setValue(name, name);
+        expected[name] = name;
+    };
+    const auto allFound = [&] {
+        for (const auto& [name, value] : expected) {
+            const std::string* found = record.findValue(name);
+            if (!found || *found != value) return ::testing::AssertionFailure() << name << " not found";
+        }
+        return ::testing::AssertionSuccess();
+    };
+    for (int i = 299; i >= 0; --i) add("CRITICALCARE" + std::to_string(1000 + i));
+    EXPECT_TRUE(allFound());
+    EXPECT_EQ(record.values, expected) << "iterated in name order";
+    for (int i = 0; i < 300; i += 3) add("CRITICALCAREDAYS" + std::to_string(i % 7) + std::to_string(i));
+    EXPECT_TRUE(allFound());
+    for (int i = 0; i < 300; i += 2) {
+        const std::string name = "CRITICALCARE" + std::to_string(1000 + i);
+        EXPECT_EQ(record.values.erase(name), 1u);
+        expected.erase(name);
+    }
+    EXPECT_TRUE(allFound());
+    EXPECT_EQ(record.findValue("CRITICALCARE1000"), nullptr);
+    EXPECT_EQ(record.values, expected);
+    EXPECT_EQ(record.values.lower_bound("CRITICALCARE1001")->first, "CRITICALCARE1001");
+    add("A");
+    EXPECT_TRUE(allFound());
+    EXPECT_EQ(record.values.begin()->first, "A");
+}
+
 TEST(EpisodeRecord, KeepsErrorsInTheOrderFound) {
     EpisodeRecord record;
     record.addError(plainError("SEX", "", IsBlank, EpisodeSection));
