@@ -283,7 +283,7 @@ private:
     static constexpr size_t kHeader = (sizeof(Chunk) + alignof(value_type) - 1) / alignof(value_type) * alignof(value_type);
     static constexpr uint32_t kFirstChunkBytes = 1024;
     static constexpr uint32_t kLargestChunkBytes = 16 * 1024;
-    static constexpr size_t kFirstIndex = 32;
+    static constexpr size_t kFirstIndex = 64;
 
     struct Key {
         uint64_t prefix;
@@ -373,7 +373,7 @@ private:
 
     // A table at most half full, rebuilt from the entries' hashes.
     void rehash() {
-        size_t count = 64;
+        size_t count = 2 * kFirstIndex;
         while (count < index_.size() * 2) count *= 2;
         if (slots_.size() != count) {
             Slots larger(count, 0);

@@ -16,7 +16,10 @@ std::string& EpisodeRecord::valueRef(std::string_view name) {
     return values.try_emplace(name).first->second;
 }
 
-void EpisodeRecord::setValue(std::string_view name, std::string value) { valueRef(name) = std::move(value); }
+void EpisodeRecord::setValue(std::string_view name, std::string value) {
+    // A new item takes the value as it is made; a present one is overwritten.
+    if (auto [item, added] = values.try_emplace(name, std::move(value)); !added) item->second = std::move(value);
+}
 
 const TextList* EpisodeRecord::findArray(std::string_view name) const {
     auto* item = arrays.findItem(name);
