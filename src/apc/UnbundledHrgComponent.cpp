@@ -3,12 +3,14 @@
 #include "apc/HrgChoice.h"
 #include "grouping/DayCountedHrg.h"
 #include "grouping/ProcedureCodeError.h"
+#include "records/Numbers.h"
 
 namespace casemix {
 
 bool UnbundledHrgComponent::prepare(const RuleEngine& engine, const CodeDeleteLogic& codeDelete,
                                     const ReferenceDatabase& database) {
     prepared_ = false;
+    triggersByCode_.clear();
     codeDelete_ = &codeDelete;
     for (CodeDrivenComponent& component : groupOne_)
         if (!component.triggers.prepare(engine, database, component.name, "OPCS")) return false;
@@ -17,8 +19,18 @@ bool UnbundledHrgComponent::prepare(const RuleEngine& engine, const CodeDeleteLo
         return false;
     for (CodeDrivenComponent& component : groupTwo_)
         if (!component.triggers.prepare(engine, database, component.name, "OPCS")) return false;
+    for (size_t i = 0; i < groupOne_.size(); ++i)
+        for (const auto& [code, groups] : *groupOne_[i].triggers.codes()) triggersByCode_[code].groupOne[i] = &groups;
+    for (size_t i = 0; i < groupTwo_.size(); ++i)
+        for (const auto& [code, groups] : *groupTwo_[i].triggers.codes()) triggersByCode_[code].groupTwo[i] = &groups;
     prepared_ = true;
     return true;
+}
+
+const UnbundledHrgComponent::CodeTriggers& UnbundledHrgComponent::triggersOf(const std::string& code) const {
+    static const CodeTriggers kNone;
+    auto it = triggersByCode_.find(code);
+    return it == triggersByCode_.end() ? kNone : it->second;
 }
 
 bool UnbundledHrgComponent::apply(EpisodeRecord& episode) const {
@@ -26,28 +38,36 @@ bool UnbundledHrgComponent::apply(EpisodeRecord& episode) const {
     bool result = true;
     bool specialtyPending = true;
     TextList& procedures = episode.arrayRef("Procedure");
-    episode.setValue("GateTriggerField", "Procedure");
+    episode.valueRef("GateTriggerField") = "Procedure";
+    std::string* gatePosition = nullptr;  // made by the first code, as each code writes it
     for (size_t p = 0; p < procedures.size(); ++p) {
         if (procedures[p].empty()) continue;
         const auto position = static_cast<int32_t>(p);
-        writeGatePosition(episode, position);
-        matchGroup(groupOne_, true, episode, procedures, position, result);
+        if (gatePosition == nullptr) gatePosition = &episode.valueRef("GateTriggerPos");
+        *gatePosition = formatInteger(position);
+        const CodeTriggers* triggers = &triggersOf(procedures[p]);
+        const bool consumed = matchGroup(groupOne_, triggers->groupOne, true, episode, procedures, position, result);
         if (specialtyPending) {
             specialtyPending = false;
             applySpecialty(episode, result);
         }
-        matchGroup(groupTwo_, false, episode, procedures, position, result);
+        // A consumed code is looked up again as it now stands.
+        if (consumed) triggers = &triggersOf(procedures[p]);
+        matchGroup(groupTwo_, triggers->groupTwo, false, episode, procedures, position, result);
     }
     if (specialtyPending) applySpecialty(episode, result);
     return result;
 }
 
-template <typename Group>
-void UnbundledHrgComponent::matchGroup(const Group& group, bool reportsCodeErrors, EpisodeRecord& episode,
-                                       TextList& procedures, int32_t position, bool& result) const {
-    for (const CodeDrivenComponent& component : group) {
+template <typename Group, typename Triggers>
+bool UnbundledHrgComponent::matchGroup(const Group& group, const Triggers& triggers, bool reportsCodeErrors,
+                                       EpisodeRecord& episode, TextList& procedures, int32_t position,
+                                       bool& result) const {
+    for (size_t i = 0; i < group.size(); ++i) {
+        if (triggers[i] == nullptr) continue;
+        const CodeDrivenComponent& component = group[i];
         TriggerMatch match;
-        const TriggerEntry* entry = component.triggers.match(episode, procedures[position], false, match);
+        const TriggerEntry* entry = component.triggers.match(episode, triggers[i], false, match);
         if (!entry) continue;
 
         // The code is blanked below; keep it for the error entry and "ProcedureOld".
@@ -64,8 +84,9 @@ void UnbundledHrgComponent::matchGroup(const Group& group, bool reportsCodeError
         // A combined code stays visible after the procedure list has lost it.
         if (code.find('+') != std::string::npos) episode.appendValue("ProcedureOld", code);
         codeDelete_->deleteMatchedCodes(position, match, procedures);
-        return;
+        return true;
     }
+    return false;
 }
 
 void UnbundledHrgComponent::applySpecialty(EpisodeRecord& episode, bool& result) const {

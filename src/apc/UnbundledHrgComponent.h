@@ -4,7 +4,11 @@
 // with the codes its rules used, so the core HRG no longer sees it.
 
 #include <array>
+#include <string>
 
+#include <boost/unordered_map.hpp>
+
+#include "grouping/CodeHash.h"
 #include "grouping/TriggerLookup.h"
 #include "rules/CodeDeleteLogic.h"
 
@@ -31,9 +35,20 @@ private:
     using GroupOne = std::array<CodeDrivenComponent, 5>;
     using GroupTwo = std::array<CodeDrivenComponent, 4>;
 
-    template <typename Group>
-    void matchGroup(const Group& group, bool reportsCodeErrors, EpisodeRecord& episode, TextList& procedures,
-                    int32_t position, bool& result) const;
+    // The groups of one procedure code in each component, in component order
+    // (none where the component lacks the code): every component's lookup of
+    // the code is this one lookup.
+    struct CodeTriggers {
+        std::array<const TriggerGroupList*, std::tuple_size_v<GroupOne>> groupOne{};
+        std::array<const TriggerGroupList*, std::tuple_size_v<GroupTwo>> groupTwo{};
+    };
+    using CodeTriggerTable = boost::unordered_map<std::string, CodeTriggers, CodeHash>;
+
+    const CodeTriggers& triggersOf(const std::string& code) const;
+    // True when a component of the group matched: the code has then been consumed.
+    template <typename Group, typename Triggers>
+    bool matchGroup(const Group& group, const Triggers& triggers, bool reportsCodeErrors, EpisodeRecord& episode,
+                    TextList& procedures, int32_t position, bool& result) const;
     void applySpecialty(EpisodeRecord& episode, bool& result) const;
 
     bool prepared_ = false;
@@ -41,6 +56,7 @@ private:
     GroupOne groupOne_{{{"Uassess", false, {}}, {"UChem1", false, {}}, {"UChem2", false, {}}, {"UDrugs", false, {}}, {"URad", false, {}}}};
     TriggerLookup specialty_;
     GroupTwo groupTwo_{{{"URadiot1", false, {}}, {"URadiot2", false, {}}, {"Urehab", true, {}}, {"URenal", false, {}}}};
+    CodeTriggerTable triggersByCode_;
 };
 
 }  // namespace casemix

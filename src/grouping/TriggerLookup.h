@@ -36,6 +36,8 @@ public:
     void reset();
     bool prepared() const { return codes_ != nullptr; }
     const RuleEngine* engine() const { return engine_; }
+    // Every trigger code with its groups; nullptr when nothing was prepared.
+    const TriggerCodeMap* codes() const { return codes_; }
 
     // The groups of one trigger code; nullptr when the code has none or nothing was prepared.
     const TriggerGroupList* find(const std::string& code) const;
