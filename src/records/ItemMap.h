@@ -3,9 +3,9 @@
 // byte-wise order, with the map operations the modes and tests use.
 //
 // Records are built and dropped millions of times, so the map avoids a heap
-// node per item: items live in a few growing chunks owned by the map and are
-// found through a small open-addressed hash table over an index of entries
-// kept in the order the items were added. Each entry carries the name's
+// node per item: items, with their names' text, live in a few growing
+// chunks owned by the map and are found through a small open-addressed hash
+// table over an index of entries kept in the order the items were added. Each entry carries the name's
 // first eight bytes as a number and its length, so most comparisons never
 // touch the name's text. Grouping only finds and adds items; the index is
 // put in name order only when the items are iterated (begin, lower_bound).
@@ -62,12 +62,27 @@ inline uint64_t namePrefix(std::string_view name) {
     return __builtin_bswap64(little);
 }
 
+// An item's name: a view of text the map keeps with the item, so a name
+// of any length costs no allocation of its own. It reads as a string_view
+// and converts to a std::string where one is needed.
+class ItemName : public std::string_view {
+public:
+    ItemName() = default;
+    explicit ItemName(std::string_view text) : std::string_view(text) {}
+    operator std::string() const { return std::string(data(), size()); }  // NOLINT: converts implicitly
+
+    friend std::string operator+(const ItemName& a, const char* b) { return std::string(a) + b; }
+    friend std::string operator+(const ItemName& a, const std::string& b) { return std::string(a) + b; }
+    friend std::string operator+(const char* a, const ItemName& b) { return a + std::string(b); }
+    friend std::string operator+(const std::string& a, const ItemName& b) { return a + std::string(b); }
+};
+
 template <typename T>
 class ItemMap {
 public:
-    using key_type = std::string;
+    using key_type = ItemName;
     using mapped_type = T;
-    using value_type = std::pair<const std::string, T>;
+    using value_type = std::pair<const ItemName, T>;
     using size_type = std::size_t;
     using reference = value_type&;
     using const_reference = const value_type&;
@@ -273,15 +288,16 @@ public:
 
 private:
     // Chunks of item storage, newest first; each takes twice the bytes of the
-    // one before, from the thread's block pool.
+    // one before, from the thread's block pool. Items fill a chunk from its
+    // front, their names' text from its back.
     struct Chunk {
         Chunk* older;
         uint32_t bytes;
-        uint32_t capacity;
-        uint32_t used;
+        uint32_t used;       // items at the front
+        uint32_t textBytes;  // name text at the back
     };
     static constexpr size_t kHeader = (sizeof(Chunk) + alignof(value_type) - 1) / alignof(value_type) * alignof(value_type);
-    static constexpr uint32_t kFirstChunkBytes = 1024;
+    static constexpr uint32_t kFirstChunkBytes = 2048;
     static constexpr uint32_t kLargestChunkBytes = 16 * 1024;
     static constexpr size_t kFirstIndex = 64;
 
@@ -293,19 +309,27 @@ private:
     static value_type* slots(Chunk* chunk) {
         return std::launder(reinterpret_cast<value_type*>(reinterpret_cast<char*>(chunk) + kHeader));
     }
+    static size_t freeBytes(const Chunk* chunk) {
+        return chunk->bytes - kHeader - chunk->used * sizeof(value_type) - chunk->textBytes;
+    }
 
     template <typename... Args>
     value_type* make(std::string_view name, Args&&... args) {
         if (index_.size() >= std::numeric_limits<uint32_t>::max() - 1) throw std::length_error("too many items");
+        if (name.size() > std::numeric_limits<uint32_t>::max() / 2) throw std::length_error("item name too long");
         if (index_.capacity() == 0) index_.reserve(kFirstIndex);
-        if (!chunks_ || chunks_->used == chunks_->capacity) {
-            const uint32_t bytes = chunks_ ? std::min(chunks_->bytes * 2, kLargestChunkBytes) : kFirstChunkBytes;
-            const auto capacity = static_cast<uint32_t>((bytes - kHeader) / sizeof(value_type));
+        const size_t need = sizeof(value_type) + name.size();
+        if (!chunks_ || freeBytes(chunks_) < need) {
+            size_t bytes = chunks_ ? std::min(chunks_->bytes * 2, kLargestChunkBytes) : kFirstChunkBytes;
+            bytes = std::max(bytes, kHeader + need);
             void* memory = blockpool::take(bytes);
-            chunks_ = new (memory) Chunk{chunks_, bytes, capacity, 0};
+            chunks_ = new (memory) Chunk{chunks_, static_cast<uint32_t>(bytes), 0, 0};
         }
+        chunks_->textBytes += static_cast<uint32_t>(name.size());
+        char* text = reinterpret_cast<char*>(chunks_) + chunks_->bytes - chunks_->textBytes;
+        if (!name.empty()) std::memcpy(text, name.data(), name.size());
         value_type* item = slots(chunks_) + chunks_->used;
-        new (item) value_type(std::piecewise_construct, std::forward_as_tuple(name),
+        new (item) value_type(std::piecewise_construct, std::forward_as_tuple(std::string_view(text, name.size())),
                               std::forward_as_tuple(std::forward<Args>(args)...));
         ++chunks_->used;
         return item;

@@ -93,6 +93,8 @@ TEST(EpisodeRecord, CopiesAndMovesKeepEveryItem) {
         {"ShortNames", {"", "A", "B", "AA", "a"}},
         {"EightBytesAndMore", {"ABCDEFGH", "ABCDEFGHI", "ABCDEFGG", "ABCDEFGHA", "ABCDEFG"}},
         {"NamesWithNul", {std::string("A\0", 2), "A", std::string("A\0B", 3), std::string("\0", 1)}},
+        // Longer than any storage block a record takes at first.
+        {"LongNames", {std::string(17, 'z'), std::string(40000, 'y'), std::string(40001, 'y'), "REHABILITATIONDAYS"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
