@@ -17,6 +17,7 @@ void applyEpisodeDurations(EpisodeRecord& episode) {
     duration = formatInteger(clamp32(net));
 
     TextList& durations = episode.arrayRef("EpiDurArray");
+    durations.reserve(durations.size() + 4);
     durations.push_back(duration);
     durations.push_back(criticalCare);
     durations.push_back(rehabilitation);

@@ -28,10 +28,17 @@ bool SpellValidator::validate(SpellRecord& spell) const {
         spell.addError(plainError("", "", SpellExceedsEpisodes, EpisodeSection));
         result = false;
     }
+    // A spell of one episode has no pair to compare, nor anything to set up for one.
+    if (episodes.size() > 1 && !compareConsecutiveEpisodes(spell, result)) return false;
 
+    const bool rulesPassed = EpisodeValidator::validate(spell);
+    return result && rulesPassed;
+}
+
+bool SpellValidator::compareConsecutiveEpisodes(SpellRecord& spell, bool& result) const {
+    const std::vector<EpisodeRecord>& episodes = spell.episodes;
     boost::unordered_set<std::string_view> seenIds;
-    if (!episodes.empty())
-        if (const std::string* id = episodes.front().findValue("Id")) seenIds.insert(*id);
+    if (const std::string* id = episodes.front().findValue("Id")) seenIds.insert(*id);
     std::vector<bool> inconsistencyReported(consistencyFields_.size(), false);
     bool fallReported = false, riseReported = false, idReported = false;
 
@@ -80,9 +87,7 @@ bool SpellValidator::validate(SpellRecord& spell) const {
             }
         }
     }
-
-    const bool rulesPassed = EpisodeValidator::validate(spell);
-    return result && rulesPassed;
+    return true;
 }
 
 }  // namespace casemix

@@ -25,6 +25,9 @@ public:
     bool validate(SpellRecord& spell) const;
 
 private:
+    // The checks between consecutive episodes; false when they must stop the validation.
+    bool compareConsecutiveEpisodes(SpellRecord& spell, bool& result) const;
+
     std::vector<std::string> consistencyFields_;
 };
 

@@ -18,6 +18,7 @@ bool ComorbidityList::apply(EpisodeRecord& record) const {
     TextList& comorbidities = record.arrayRef("DiagnosisCC");
     if (diagnoses.empty()) return true;
     const std::string& primary = diagnoses.front();
+    comorbidities.reserve(comorbidities.size() + diagnoses.size());
     comorbidities.push_back(primary);
     for (size_t i = 1; i < diagnoses.size(); ++i) {
         if (!leftOutOfList(primary, diagnoses[i])) comorbidities.push_back(diagnoses[i]);
