@@ -50,7 +50,7 @@ bool EpisodeValidator::validateSingle(const FieldRule& rule, EpisodeRecord& reco
         record.addError(plainError(reportedField, std::string(), IsBlank, sectionIndex()));
         return false;
     }
-    if (rule.values == nullptr || rule.values->find(*value) != rule.values->end()) return true;
+    if (rule.values == nullptr || rule.values->contains(*value)) return true;
     record.addError(plainError(reportedField, *value, IsInvalid, sectionIndex()));
     if (!rule.substitute.empty()) *value = rule.substitute;
     // A flag already present keeps its value.
@@ -71,7 +71,7 @@ bool EpisodeValidator::validateArray(const FieldRule& rule, EpisodeRecord& recor
     for (size_t i = 0; i < elements->size(); ++i) {
         std::string& element = (*elements)[i];
         if (element.empty() && rule.blankAllowed) continue;
-        if (rule.values->find(element) != rule.values->end()) continue;
+        if (rule.values->contains(element)) continue;
         clean = false;
         record.addError(indexedError(rule.fieldName, element, static_cast<int32_t>(i), IsInvalid, sectionIndex()));
         if (!rule.substitute.empty()) element = rule.substitute;

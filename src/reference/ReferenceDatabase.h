@@ -7,15 +7,13 @@
 #include <vector>
 
 #include <boost/unordered_map.hpp>
-#include <boost/unordered_set.hpp>
 
 #include "reference/TableSource.h"
+#include "reference/ValidationList.h"
 #include "rules/Rule.h"
 #include "rules/Trigger.h"
 
 namespace casemix {
-
-using ValidationList = boost::unordered_set<std::string>;
 
 struct TrimpointRecord {
     std::string key;

@@ -1,0 +1,49 @@
+#pragma once
+// The codes of one validation list. Every listed item of every request is
+// looked up, so codes of up to seven bytes are also kept as numbers (their
+// bytes and length) in an open-addressed table: such a lookup loads the code
+// in two reads and probes a slot or two, with no hash of its text.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/unordered_set.hpp>
+
+namespace casemix {
+
+class ValidationList {
+public:
+    using Codes = boost::unordered_set<std::string>;
+
+    ValidationList() = default;
+    ValidationList(std::initializer_list<std::string> codes);
+
+    // False when the code was listed already.
+    bool insert(const std::string& code);
+    bool contains(std::string_view code) const;
+
+    size_t size() const { return codes_.size(); }
+    bool empty() const { return codes_.empty(); }
+    Codes::const_iterator begin() const { return codes_.begin(); }
+    Codes::const_iterator end() const { return codes_.end(); }
+
+    friend bool operator==(const ValidationList& a, const ValidationList& b) { return a.codes_ == b.codes_; }
+
+private:
+    // No code's number: its lowest byte, the length, is at most seven.
+    static constexpr uint64_t kFree = ~uint64_t{0};
+
+    void insertShort(uint64_t number);
+    size_t slotOf(uint64_t number) const;
+
+    Codes codes_;
+    std::vector<uint64_t> shortCodes_;  // a power of two long, at most half used
+    size_t shortCount_ = 0;
+    int shift_ = 64;  // 64 less the bits of a slot's position
+};
+
+}  // namespace casemix
