@@ -119,9 +119,9 @@ bool APCProcessor::checkEpisode(EpisodeRecord& episode) const {
 bool APCProcessor::groupEpisode(EpisodeRecord& episode) const {
     const bool valid = checkEpisode(episode);
     episode.setValue("SpellReportFlag", "0");
-    if (!episode.findArray("ProcedureOld")) {
-        TextList procedures = episode.arrayRef("Procedure");
-        episode.arrays.emplace("ProcedureOld", std::move(procedures));
+    if (auto [old, added] = episode.arrays.try_emplace("ProcedureOld"); added) {
+        TextList& oldCodes = old->second;
+        oldCodes = episode.arrayRef("Procedure");
     }
     applyEpisodeDurations(episode);
 
@@ -176,12 +176,12 @@ void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell) const {
         TextList codes = episode.arrayRef("SSC");
         episode.arrayRef("SpellSSC") = std::move(codes);
     }
-    copyItem(episode, "PSSCLASSPAT", episode, "CLASSPAT");
-    copyItem(episode, "PSSAge", episode, "Age");
+    const std::string& patientClass = copyItem(episode, "PSSCLASSPAT", episode, "CLASSPAT");
+    const std::string& age = copyItem(episode, "PSSAge", episode, "Age");
     copyItem(episode, "SpellReportingEpiDur", episode, "ReportingEpiDur");
     copyItem(episode, "SpellEpiDurValue", episode, "EpiDurValue");
     if (!spellValid) markUngrouped(episode);
-    applyAgeAdmissionTypes(episode);
+    applyAgeAdmissionTypes(episode, &age, &patientClass, episode.findValue("ADMIMETH"));
     trimpoints_.apply(episode, true);
     episode.success = !isUngrouped(episode);
     // The response reports the spell's own flag; here it is the episode's outcome.

@@ -38,13 +38,17 @@ const char* admissionType(const std::string& method, const std::string& patientC
 }  // namespace
 
 bool applyAgeAdmissionTypes(EpisodeRecord& record) {
-    if (const std::string* age = record.findValue("PSSAge"); age && !age->empty()) {
+    return applyAgeAdmissionTypes(record, record.findValue("PSSAge"), record.findValue("PSSCLASSPAT"),
+                                  record.findValue("ADMIMETH"));
+}
+
+bool applyAgeAdmissionTypes(EpisodeRecord& record, const std::string* age, const std::string* patientClass,
+                            const std::string* method) {
+    if (age && !age->empty()) {
         int64_t years = 0;
         const bool numeric = leadingInteger(*age, years);
         record.setValue("AgeType", !numeric ? "" : years > kOldestChild ? "Adult" : "Child");
     }
-    const std::string* patientClass = record.findValue("PSSCLASSPAT");
-    const std::string* method = record.findValue("ADMIMETH");
     if (patientClass && !patientClass->empty() && method && !method->empty()) {
         const bool emergency = *patientClass == "1" && (*method)[0] == '2';
         if (const char* type = admissionType(*method, *patientClass)) record.setValue("AdmiType", type);

@@ -7,7 +7,10 @@
 
 namespace casemix {
 
-// Always true.
+// From the record's "PSSAge", "PSSCLASSPAT" and "ADMIMETH"; always true.
 bool applyAgeAdmissionTypes(EpisodeRecord& record);
+// The same from those three items as the caller holds them (nullptr: absent).
+bool applyAgeAdmissionTypes(EpisodeRecord& record, const std::string* age, const std::string* patientClass,
+                            const std::string* method);
 
 }  // namespace casemix

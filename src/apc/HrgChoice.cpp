@@ -17,6 +17,7 @@ constexpr std::array<Candidate, 5> kCandidates = {
 }  // namespace
 
 void chooseHrg(EpisodeRecord& record) {
+    bool chosen = false;  // then the HRG is a non-empty candidate
     if (record.errors.empty()) {
         // Reading a candidate must not create it: later steps test whether "TraumaHRG" is present.
         std::array<const std::string*, kCandidates.size()> values{};
@@ -30,10 +31,12 @@ void chooseHrg(EpisodeRecord& record) {
                 if (!values[i] || values[i]->empty()) continue;
                 record.setValue("HRG", *values[i]);
                 record.setValue("GroupingMethodFlag", kCandidates[i].flag);
+                chosen = true;
                 break;
             }
         }
     }
+    if (chosen) return;
     const std::string* hrg = record.findValue("HRG");
     if (!hrg || hrg->empty()) markUngrouped(record);
 }

@@ -8,10 +8,16 @@
 namespace casemix {
 
 // An item the source lacks is copied as empty, without creating it there:
-// later steps test whether the source holds it.
-inline void copyItem(EpisodeRecord& to, const char* toName, const EpisodeRecord& from, const char* fromName) {
+// later steps test whether the source holds it. Gives the copy.
+inline const std::string& copyItem(EpisodeRecord& to, const char* toName, const EpisodeRecord& from,
+                                   const char* fromName) {
     const std::string* value = from.findValue(fromName);
-    to.setValue(toName, value ? *value : std::string());
+    std::string& copy = to.valueRef(toName);
+    if (value)
+        copy = *value;
+    else
+        copy.clear();
+    return copy;
 }
 
 }  // namespace casemix

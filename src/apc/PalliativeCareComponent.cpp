@@ -13,6 +13,7 @@ constexpr const char* kNoPalliativeCare = "UZ99";
 bool PalliativeCareComponent::prepare(const RuleEngine& engine, const ReferenceDatabase& database) {
     const bool specialty = specialty_.prepare(engine, database, "USPC1", "TRETSPEF");
     const bool fallback = fallback_.prepare(engine, database, "USPC3", "SPC");
+    generalList_ = fallback_.find("SPC3");
     return specialty && fallback;
 }
 
@@ -21,7 +22,7 @@ bool PalliativeCareComponent::apply(EpisodeRecord& episode) const {
     TriggerMatch match;
     const TriggerEntry* entry = specialty_.match(episode, episode.valueRef("TRETSPEF"), false, match);
     // A specialty entry "UZ99" settles it: the general list is not consulted.
-    if (!entry) entry = fallback_.match(episode, "SPC3", false, match);
+    if (!entry) entry = fallback_.match(episode, generalList_, false, match);
     if (entry && entry->hrg != kNoPalliativeCare)
         episode.appendValue("UnbundledHRG", dayCountedHrg(entry->hrg, episode, "SPCDAYS"));
     return true;
