@@ -3,7 +3,9 @@
 // counted and dropped, so one call with a small buffer tells the host the
 // size it needs.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace casemix {
@@ -20,6 +22,15 @@ public:
         ++count_;
     }
     void Flush() {}
+
+    // A run of characters: copied whole when it fits, otherwise as far as
+    // the buffer reaches; every character is counted either way.
+    void write(const char* text, size_t length) {
+        const uint64_t room = count_ < capacity_ ? capacity_ - count_ : 0;
+        const size_t copied = length <= room ? length : static_cast<size_t>(room);
+        if (copied > 0) std::memcpy(buffer_ + count_, text, copied);
+        count_ += length;
+    }
 
     // Terminates the text: after it when there is room, otherwise in the
     // last position, which then drops the last character.

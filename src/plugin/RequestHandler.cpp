@@ -65,7 +65,7 @@ void RequestHandler::respond(const char* request, FixedBufferStream& out) const 
         writer.writeResponse(spell, nullptr);
         return;
     }
-    const ResponseOutputs outputs{mode->outputSpellFields(), mode->outputEpisodeFields(), parsed.extraSpellItems,
+    const ResponseOutputs outputs{mode->outputSpellItems(), mode->outputEpisodeItems(), parsed.extraSpellItems,
                                   parsed.extraEpisodeItems};
     const bool processed = runMode(*mode, spell);
     if (!processed) spell.addError(messageError("PLUGIN", kInternalError));

@@ -67,7 +67,10 @@ void RequestReader::readEpisodes(const rapidjson::Value& episodes, SpellRecord& 
 
 void RequestReader::readItem(std::string_view name, const rapidjson::Value& value, EpisodeRecord& record) const {
     if (value.IsString()) {
-        record.setValue(name, std::string(textOf(value)));
+        // Made from the parsed text in place, without a string in between; a
+        // later member of the same name overwrites an earlier one.
+        const std::string_view text = textOf(value);
+        if (auto [item, added] = record.values.try_emplace(name, text); !added) item->second.assign(text);
         return;
     }
     if (!value.IsArray()) return;

@@ -5,100 +5,106 @@
 namespace casemix {
 
 void ResponseWriter::writeResponse(const SpellRecord& spell, const ResponseOutputs* outputs) {
-    writer_.StartObject();
-    key("Success");
-    writer_.Bool(spell.success);
+    json_.startObject();
+    json_.keyText(R"("Success":)");
+    json_.boolean(spell.success);
     writeErrors(spell.errors, sectionName(SpellSection));
     if (outputs) {
-        writeItem("Id", spell);
-        writeItems(outputs->spellFields, *spell.outputRecord);
+        writeId(spell);
+        writeItems(outputs->spellItems, *spell.outputRecord);
         writeItems(outputs->extraSpellItems, *spell.outputRecord);
     }
-    key("Episodes");
-    writer_.StartArray();
+    json_.keyText(R"("Episodes":)");
+    json_.startArray();
     for (const EpisodeRecord& episode : spell.episodes) writeEpisode(episode, outputs);
-    writer_.EndArray();
-    writer_.EndObject();
+    json_.endArray();
+    json_.endObject();
 }
 
 void ResponseWriter::writeEmpty() {
-    writer_.StartObject();
-    writer_.EndObject();
+    json_.startObject();
+    json_.endObject();
 }
 
 void ResponseWriter::writeEpisode(const EpisodeRecord& episode, const ResponseOutputs* outputs) {
-    writer_.StartObject();
-    writeItem("Id", episode);
-    key("Success");
-    writer_.Bool(episode.success);
+    json_.startObject();
+    writeId(episode);
+    json_.keyText(R"("Success":)");
+    json_.boolean(episode.success);
     writeErrors(episode.errors, sectionName(EpisodeSection));
     if (outputs) {
-        writeItems(outputs->episodeFields, episode);
+        writeItems(outputs->episodeItems, episode);
         writeItems(outputs->extraEpisodeItems, episode);
     }
-    writer_.EndObject();
+    json_.endObject();
 }
 
 void ResponseWriter::writeErrors(const std::vector<ErrorEntry>& errors, std::string_view contextSection) {
     if (errors.empty()) return;
-    key("Errors");
-    writer_.StartArray();
+    json_.keyText(R"("Errors":)");
+    json_.startArray();
     for (const ErrorEntry& error : errors) writeError(error, contextSection);
-    writer_.EndArray();
+    json_.endArray();
 }
 
 void ResponseWriter::writeError(const ErrorEntry& error, std::string_view contextSection) {
     // A message entry carries its own text; its value and index are written empty.
     const bool message = error.code == BackwardsCompatibility;
-    writer_.StartObject();
-    key("Field");
-    string(error.field);
-    key("Message");
-    string(message ? std::string_view(error.value) : std::string_view(errorMessage(error.code)));
-    key("Value");
-    string(message ? std::string_view(errorMessage(None)) : std::string_view(error.value));
-    key("Index");
-    string(message ? std::string_view(errorMessage(None)) : std::string_view(error.index));
+    json_.startObject();
+    json_.keyText(R"("Field":)");
+    json_.string(error.field);
+    json_.keyText(R"("Message":)");
+    json_.string(message ? std::string_view(error.value) : std::string_view(errorMessage(error.code)));
+    json_.keyText(R"("Value":)");
+    json_.string(message ? std::string_view(errorMessage(None)) : std::string_view(error.value));
+    json_.keyText(R"("Index":)");
+    json_.string(message ? std::string_view(errorMessage(None)) : std::string_view(error.index));
     const std::string_view section = sectionName(error.section);
     if (!section.empty() && section != contextSection) {
-        key("Section");
-        string(section);
+        json_.keyText(R"("Section":)");
+        json_.string(section);
     }
-    writer_.EndObject();
+    json_.endObject();
 }
 
-template <typename Names>
-void ResponseWriter::writeItems(const Names& names, const EpisodeRecord& record) {
-    for (const auto& name : names) writeItem(name, record);
+void ResponseWriter::writeKey(std::string_view name, std::string_view key) {
+    if (key.empty())
+        json_.key(name);
+    else
+        json_.keyText(key);
 }
 
-void ResponseWriter::writeItem(std::string_view name, const EpisodeRecord& record) {
-    switch (fieldKind(name)) {
-        case SingleField:
-            if (const std::string* value = record.findValue(name)) {
-                key(name);
-                string(*value);
-            }
-            break;
-        case ArrayField:
-            if (const TextList* list = record.findArray(name)) {
-                key(name);
-                writer_.StartArray();
-                for (const std::string& text : *list) string(text);
-                writer_.EndArray();
-            }
-            break;
-        case NotRegistered:
-            break;
+void ResponseWriter::writeId(const EpisodeRecord& record) {
+    static const OutputItem kId("Id");
+    if (kId.kind != NotRegistered) writeItem(kId.name, kId.kind, kId.key, record);
+}
+
+void ResponseWriter::writeItems(const OutputItems& items, const EpisodeRecord& record) {
+    for (const OutputItem& item : items) writeItem(item.name, item.kind, item.key, record);
+}
+
+void ResponseWriter::writeItems(const ItemNames& names, const EpisodeRecord& record) {
+    for (std::string_view name : names) {
+        const FieldKind kind = fieldKind(name);
+        if (kind != NotRegistered) writeItem(name, kind, {}, record);
     }
 }
 
-void ResponseWriter::key(std::string_view name) {
-    writer_.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
-}
-
-void ResponseWriter::string(std::string_view text) {
-    writer_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+void ResponseWriter::writeItem(std::string_view name, FieldKind kind, std::string_view key,
+                               const EpisodeRecord& record) {
+    if (kind == SingleField) {
+        if (const std::string* value = record.findValue(name)) {
+            writeKey(name, key);
+            json_.string(*value);
+        }
+        return;
+    }
+    if (const TextList* list = record.findArray(name)) {
+        writeKey(name, key);
+        json_.startArray();
+        for (const std::string& text : *list) json_.string(text);
+        json_.endArray();
+    }
 }
 
 }  // namespace casemix
