@@ -16,11 +16,21 @@ namespace casemix::cli {
 
 namespace {
 
+// A batch is used again once written: its requests and output keep their
+// storage, so a long run allocates nothing for batches after its start and
+// its memory cannot creep up with the input's length.
 struct Batch {
     uint64_t sequence = 0;
-    std::vector<GroupingWork> work;
+    std::vector<GroupingWork> work;  // the first `used` entries are this batch's
+    size_t used = 0;
     std::string output;
     int64_t records = 0;
+
+    // The next entry to fill, keeping the storage of an earlier use.
+    GroupingWork& nextWork() {
+        if (used == work.size()) work.emplace_back();
+        return work[used];
+    }
 };
 
 // The hand-over points between the reader, the workers and the writer.
@@ -28,11 +38,16 @@ class Pipeline {
 public:
     explicit Pipeline(size_t batchesInFlight) : limit_(batchesInFlight) {}
 
-    // Reader: waits for room for one more batch.
-    void reserveBatch() {
+    // Reader: waits for room for one more batch, and gives a written one
+    // back to fill (or a new one while fewer than the limit exist).
+    std::unique_ptr<Batch> reserveBatch() {
         std::unique_lock lock(mutex_);
         roomForBatch_.wait(lock, [&] { return inFlight_ < limit_; });
         ++inFlight_;
+        if (written_.empty()) return std::make_unique<Batch>();
+        std::unique_ptr<Batch> batch = std::move(written_.back());
+        written_.pop_back();
+        return batch;
     }
     void submit(std::unique_ptr<Batch> batch) {
         {
@@ -82,9 +97,13 @@ public:
         ++nextToWrite_;
         return batch;
     }
-    void written() {
+    void written(std::unique_ptr<Batch> batch) {
+        batch->used = 0;
+        batch->records = 0;
+        batch->output.clear();
         {
             std::lock_guard lock(mutex_);
+            written_.push_back(std::move(batch));
             --inFlight_;
         }
         roomForBatch_.notify_one();
@@ -97,6 +116,7 @@ private:
     size_t inFlight_ = 0;
     std::deque<std::unique_ptr<Batch>> queued_;
     std::map<uint64_t, std::unique_ptr<Batch>> done_;
+    std::vector<std::unique_ptr<Batch>> written_;  // ready to be filled again
     bool inputEnded_ = false;
     uint64_t totalBatches_ = 0;
     uint64_t nextToWrite_ = 0;
@@ -111,19 +131,18 @@ bool BatchGrouper::run(RequestSource& source, FILE* out, GroupingSummary& summar
 
     std::thread reader([&] {
         for (uint64_t sequence = 0;; ++sequence) {
-            pipeline.reserveBatch();
-            auto batch = std::make_unique<Batch>();
+            std::unique_ptr<Batch> batch = pipeline.reserveBatch();
             batch->sequence = sequence;
             size_t bytes = 0;
-            GroupingWork work;
-            while (batch->work.size() < settings_.requestsPerBatch && bytes < settings_.bytesPerBatch &&
-                   source.next(work)) {
+            while (batch->used < settings_.requestsPerBatch && bytes < settings_.bytesPerBatch) {
+                GroupingWork& work = batch->nextWork();
+                if (!source.next(work)) break;
                 bytes += work.request.size();
                 batch->records += work.records;
-                batch->work.push_back(std::move(work));
+                ++batch->used;
             }
-            const bool full = batch->work.size() == settings_.requestsPerBatch || bytes >= settings_.bytesPerBatch;
-            if (batch->work.empty()) {
+            const bool full = batch->used == settings_.requestsPerBatch || bytes >= settings_.bytesPerBatch;
+            if (batch->used == 0) {
                 pipeline.endInput(sequence, true);
                 return;
             }
@@ -143,12 +162,12 @@ bool BatchGrouper::run(RequestSource& source, FILE* out, GroupingSummary& summar
             ResponseBuffer buffer;
             GroupingSummary& partial = partials[job];
             while (std::unique_ptr<Batch> batch = pipeline.take()) {
-                for (const GroupingWork& work : batch->work) {
+                for (size_t i = 0; i < batch->used; ++i) {
+                    const GroupingWork& work = batch->work[i];
                     const std::string_view response = buffer.group(plugin_, work.request.c_str());
                     partial.add(response, work.records);
                     formatter_.format(response, work.key, batch->output);
                 }
-                std::vector<GroupingWork>().swap(batch->work);
                 pipeline.finish(std::move(batch));
             }
         });
@@ -162,8 +181,7 @@ bool BatchGrouper::run(RequestSource& source, FILE* out, GroupingSummary& summar
         const size_t size = batch->output.size();
         writtenWell = std::fwrite(batch->output.data(), 1, size, out) == size && writtenWell;
         recordsDone.fetch_add(batch->records, std::memory_order_relaxed);
-        batch.reset();
-        pipeline.written();
+        pipeline.written(std::move(batch));
     }
     reader.join();
     for (std::thread& worker : workers) worker.join();

@@ -2,7 +2,8 @@
 // Groups a stream of requests on several threads and writes the results in
 // input order. Requests travel in batches; a fixed number of batches is in
 // flight at any time (being read, queued, grouped or waiting for their
-// turn to be written), so memory stays bounded whatever the input size.
+// turn to be written), and a written batch is filled again, so memory stays
+// the same whatever the input size.
 
 #include <atomic>
 #include <cstdint>
