@@ -28,31 +28,42 @@ bool EpisodeValidator::addRule(const std::string& listName, bool blankAllowed, c
     return true;
 }
 
-bool EpisodeValidator::validate(EpisodeRecord& record) const {
+bool EpisodeValidator::validate(EpisodeRecord& record) const { return validate(record, {}); }
+
+bool EpisodeValidator::validate(EpisodeRecord& record, std::span<const ReadField> fields) const {
     bool clean = true;
-    for (const FieldRule& rule : rules_) {
-        bool ruleClean = true;
-        if (rule.kind == SingleField)
-            ruleClean = validateSingle(rule, record);
-        else if (rule.kind == ArrayField)
-            ruleClean = validateArray(rule, record);
+    for (size_t i = 0; i < rules_.size(); ++i) {
+        const bool ruleClean = validateRule(rules_[i], i < fields.size() ? fields[i] : ReadField{}, record);
         if (!ruleClean) clean = false;
     }
     return clean;
 }
 
+bool EpisodeValidator::validateRule(const FieldRule& rule, const ReadField& field, EpisodeRecord& record) const {
+    if (rule.kind == SingleField)
+        return field.value ? validateValue(rule, *field.value, record) : validateSingle(rule, record);
+    if (rule.kind == ArrayField)
+        return field.elements ? validateElements(rule, *field.elements, record) : validateArray(rule, record);
+    return true;
+}
+
 bool EpisodeValidator::validateSingle(const FieldRule& rule, EpisodeRecord& record) const {
-    const std::string& reportedField = rule.reportAs.empty() ? rule.fieldName : rule.reportAs;
     std::string* value = record.findValue(rule.fieldName);
-    if (value == nullptr || value->empty()) {
+    if (value != nullptr) return validateValue(rule, *value, record);
+    if (rule.blankAllowed) return true;
+    return validateValue(rule, record.valueRef(rule.fieldName), record);
+}
+
+bool EpisodeValidator::validateValue(const FieldRule& rule, std::string& value, EpisodeRecord& record) const {
+    const std::string& reportedField = rule.reportAs.empty() ? rule.fieldName : rule.reportAs;
+    if (value.empty()) {
         if (rule.blankAllowed) return true;
-        if (value == nullptr) record.valueRef(rule.fieldName);
         record.addError(plainError(reportedField, std::string(), IsBlank, sectionIndex()));
         return false;
     }
-    if (rule.values == nullptr || rule.values->contains(*value)) return true;
-    record.addError(plainError(reportedField, *value, IsInvalid, sectionIndex()));
-    if (!rule.substitute.empty()) *value = rule.substitute;
+    if (rule.values == nullptr || rule.values->contains(value)) return true;
+    record.addError(plainError(reportedField, value, IsInvalid, sectionIndex()));
+    if (!rule.substitute.empty()) value = rule.substitute;
     // A flag already present keeps its value.
     if (!rule.flagField.empty() && record.findValue(rule.flagField) == nullptr) record.setValue(rule.flagField, "F");
     return false;
@@ -60,16 +71,18 @@ bool EpisodeValidator::validateSingle(const FieldRule& rule, EpisodeRecord& reco
 
 bool EpisodeValidator::validateArray(const FieldRule& rule, EpisodeRecord& record) const {
     TextList* elements = record.findArray(rule.fieldName);
-    if (elements == nullptr) {
-        if (rule.blankAllowed) return true;
-        record.arrayRef(rule.fieldName);
-        record.addError(indexedError(rule.fieldName, std::string(), 0, IsBlank, sectionIndex()));
-        return false;
-    }
+    if (elements != nullptr) return validateElements(rule, *elements, record);
+    if (rule.blankAllowed) return true;
+    record.arrayRef(rule.fieldName);
+    record.addError(indexedError(rule.fieldName, std::string(), 0, IsBlank, sectionIndex()));
+    return false;
+}
+
+bool EpisodeValidator::validateElements(const FieldRule& rule, TextList& elements, EpisodeRecord& record) const {
     if (rule.values == nullptr) return true;
     bool clean = true;
-    for (size_t i = 0; i < elements->size(); ++i) {
-        std::string& element = (*elements)[i];
+    for (size_t i = 0; i < elements.size(); ++i) {
+        std::string& element = elements[i];
         if (element.empty() && rule.blankAllowed) continue;
         if (rule.values->contains(element)) continue;
         clean = false;

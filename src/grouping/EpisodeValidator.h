@@ -4,6 +4,7 @@
 // fault becomes an error entry.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,18 @@ public:
     // True when no rule found a fault.
     bool validate(EpisodeRecord& record) const;
 
+    // A rule's field that the caller has already read from the record: the
+    // rule checks it without looking it up again. A rule whose member for
+    // its kind of field is null reads the field itself.
+    struct ReadField {
+        std::string* value = nullptr;
+        TextList* elements = nullptr;
+    };
+    // The same as validate, where fields[i] is the field of the i-th rule
+    // added (rules past the end read their own); only for a validator to
+    // which every rule was added, so that the positions match.
+    bool validate(EpisodeRecord& record, std::span<const ReadField> fields) const;
+
 private:
     struct FieldRule {
         std::string fieldName;
@@ -42,8 +55,11 @@ private:
         std::string reportAs;
         std::string flagField;
     };
+    bool validateRule(const FieldRule& rule, const ReadField& field, EpisodeRecord& record) const;
     bool validateSingle(const FieldRule& rule, EpisodeRecord& record) const;
+    bool validateValue(const FieldRule& rule, std::string& value, EpisodeRecord& record) const;
     bool validateArray(const FieldRule& rule, EpisodeRecord& record) const;
+    bool validateElements(const FieldRule& rule, TextList& elements, EpisodeRecord& record) const;
 
     const ReferenceDatabase* database_;
     std::vector<FieldRule> rules_;

@@ -4,6 +4,24 @@
 
 namespace casemix {
 
+namespace {
+
+struct FieldRule {
+    const char* listName;
+    bool blankAllowed;
+    const char* fieldName;
+};
+// In the order in which checkRecord passes the fields it has read.
+constexpr FieldRule kFieldRules[] = {{"Age", false, "Age"},
+                                     {"RenalMod", false, "RenalMod"},
+                                     {"RenalSite", false, "RenalSite"},
+                                     {"RenalAccess", true, "RenalAccess"},
+                                     {"RenalBBV", true, "HCV"},
+                                     {"RenalBBV", true, "HBV"},
+                                     {"RenalBBV", true, "HIV"}};
+
+}  // namespace
+
 bool RenalProcessor::prepare(const ReferenceDatabase& database) {
     // Without the modality triggers the mode answers as never prepared, also
     // after an earlier preparation whose tables have since been reloaded.
@@ -12,13 +30,10 @@ bool RenalProcessor::prepare(const ReferenceDatabase& database) {
 
     database_ = &database;
     auto validator = std::make_unique<EpisodeValidator>(database);
-    validator->addRule("Age", false, "Age");
-    validator->addRule("RenalMod", false, "RenalMod");
-    validator->addRule("RenalSite", false, "RenalSite");
-    validator->addRule("RenalAccess", true, "RenalAccess");
-    validator->addRule("RenalBBV", true, "HCV");
-    validator->addRule("RenalBBV", true, "HBV");
-    validator->addRule("RenalBBV", true, "HIV");
+    everyRuleAdded_ = true;
+    for (const FieldRule& rule : kFieldRules) {
+        if (!validator->addRule(rule.listName, rule.blankAllowed, rule.fieldName)) everyRuleAdded_ = false;
+    }
     validator_ = std::move(validator);
 
     if (!engine_.prepare(database)) return false;
@@ -29,13 +44,24 @@ bool RenalProcessor::prepare(const ReferenceDatabase& database) {
     return true;
 }
 
-bool RenalProcessor::checkRecord(EpisodeRecord& record) const {
-    record.valueRef("RenalAccess");
+bool RenalProcessor::checkRecord(EpisodeRecord& record, std::string*& modality) const {
+    std::string& access = record.valueRef("RenalAccess");
     std::string& hbv = record.valueRef("HBV");
     std::string& hcv = record.valueRef("HCV");
     std::string& hiv = record.valueRef("HIV");
     for (std::string* marker : {&hbv, &hcv, &hiv}) upperCaseCode(*marker);
-    const bool valid = validator_ != nullptr && validator_->validate(record);
+    bool valid = false;
+    if (everyRuleAdded_) {
+        // The check adds a missing age, modality or site blank, so reading
+        // them here first changes nothing and spares it reading them again.
+        std::string& age = record.valueRef("Age");
+        modality = &record.valueRef("RenalMod");
+        std::string& site = record.valueRef("RenalSite");
+        const EpisodeValidator::ReadField fields[] = {{&age}, {modality}, {&site}, {&access}, {&hcv}, {&hbv}, {&hiv}};
+        valid = validator_->validate(record, fields);
+    } else {
+        valid = validator_ != nullptr && validator_->validate(record);
+    }
 
     // References into a record stay valid while items are added to it, so
     // they read what a fresh read would.
@@ -47,8 +73,7 @@ bool RenalProcessor::checkRecord(EpisodeRecord& record) const {
     return valid;
 }
 
-void RenalProcessor::groupByModality(EpisodeRecord& record) const {
-    const std::string& modality = record.valueRef("RenalMod");
+void RenalProcessor::groupByModality(EpisodeRecord& record, const std::string& modality) const {
     auto groups = modalities_->find(modality);
     if (groups == modalities_->end()) return;
     TriggerMatch match;
@@ -75,8 +100,10 @@ bool RenalProcessor::process(SpellRecord& spell) const {
 
     bool allGrouped = true;
     for (EpisodeRecord& record : spell.episodes) {
-        record.success = checkRecord(record);
-        groupByModality(record);
+        std::string* modality = nullptr;
+        record.success = checkRecord(record, modality);
+        if (modality == nullptr) modality = &record.valueRef("RenalMod");
+        groupByModality(record, *modality);
         if (!record.success) {
             record.setValue("HRG", "UZ01Z");
             allGrouped = false;

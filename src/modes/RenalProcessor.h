@@ -19,13 +19,16 @@ public:
     bool process(SpellRecord& spell) const override;
 
 private:
-    // Normalises and validates the record, then gathers its virus markers.
-    bool checkRecord(EpisodeRecord& record) const;
-    void groupByModality(EpisodeRecord& record) const;
+    // Normalises and validates the record, then gathers its virus markers;
+    // modality is set when the check read the modality.
+    bool checkRecord(EpisodeRecord& record, std::string*& modality) const;
+    void groupByModality(EpisodeRecord& record, const std::string& modality) const;
 
     const ReferenceDatabase* database_ = nullptr;
     const TriggerCodeMap* modalities_ = nullptr;
     std::unique_ptr<EpisodeValidator> validator_;
+    // Whether every field rule was added, so that the fields may be passed by position.
+    bool everyRuleAdded_ = false;
     RuleEngine engine_;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,15 @@ protected:
             EXPECT_EQ(validator.validate(record), c.clean);
             EXPECT_EQ(describe(record.errors), describe(c.errors));
             expectItems(record, c.after);
+
+            // The same check of a field the caller has read already.
+            EpisodeRecord read = recordOf(c.before);
+            const EpisodeValidator::ReadField field{read.findValue(c.rule.fieldName), read.findArray(c.rule.fieldName)};
+            if (field.value == nullptr && field.elements == nullptr) continue;
+            SCOPED_TRACE("field read by the caller");
+            EXPECT_EQ(validator.validate(read, std::span(&field, 1)), c.clean);
+            EXPECT_EQ(describe(read.errors), describe(c.errors));
+            expectItems(read, c.after);
         }
     }
     std::unique_ptr<ReferenceDatabase> database = validationLists();

@@ -138,6 +138,22 @@ TEST(RenalRequestTest, OneFailedRecordFailsTheSpellOnly) {
     EXPECT_FALSE(spell.success);
 }
 
+TEST(RenalRequestTest, AFieldWhoseListTheTablesLackIsNeitherCheckedNorAdded) {
+    testing::TableTexts texts = renalTables();
+    texts.validationLists = "Age,30\nRenalMod,HD\nRenalAccess,AVF\nRenalBBV,NEG\n";  // no "RenalSite"
+    auto database = testing::loadTables(texts);
+    RenalProcessor processor;
+    ASSERT_TRUE(processor.prepare(*database));
+    Values values = with(kClean, {{"RenalMod", "HD"}});
+    values.erase("RenalSite");
+    SpellRecord spell;
+    spell.episodes.push_back(episodeWith(values));
+    EXPECT_TRUE(processor.process(spell));
+    EXPECT_EQ(spell.episodes[0].values, with(values, {{"RenalAccess", ""}, {"HRG", "LD01A"}}));
+    EXPECT_TRUE(spell.episodes[0].errors.empty());
+    EXPECT_TRUE(spell.success);
+}
+
 struct UnpreparedCase {
     const char* name;
     bool prepareFirst;
