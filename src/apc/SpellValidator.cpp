@@ -1,7 +1,9 @@
 #include "apc/SpellValidator.h"
 
 #include <string_view>
+#include <utility>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/unordered_set.hpp>
 
 #include "records/Numbers.h"
@@ -38,17 +40,30 @@ bool SpellValidator::validate(SpellRecord& spell) const {
 bool SpellValidator::compareConsecutiveEpisodes(SpellRecord& spell, bool& result) const {
     const std::vector<EpisodeRecord>& episodes = spell.episodes;
     boost::unordered_set<std::string_view> seenIds;
-    if (const std::string* id = episodes.front().findValue("Id")) seenIds.insert(*id);
     std::vector<bool> inconsistencyReported(consistencyFields_.size(), false);
     bool fallReported = false, riseReported = false, idReported = false;
 
-    for (size_t i = 1; i < episodes.size(); ++i) {
+    // An episode's items read as the current one serve again as the previous one.
+    struct Items {
+        boost::container::small_vector<const std::string*, 8> consistency;
+        const std::string* age = nullptr;
+        const std::string* id = nullptr;
+    };
+    const auto itemsOf = [this](const EpisodeRecord& episode, Items& items) {
+        items.consistency.clear();
+        for (const std::string& field : consistencyFields_) items.consistency.push_back(episode.findValue(field));
+        items.age = episode.findValue("Age");
+        items.id = episode.findValue("Id");
+    };
+    Items before, now;
+    itemsOf(episodes.front(), before);
+    if (before.id) seenIds.insert(*before.id);
+
+    for (size_t i = 1; i < episodes.size(); ++i, std::swap(before, now)) {
         const EpisodeRecord& previous = episodes[i - 1];
-        const EpisodeRecord& current = episodes[i];
+        itemsOf(episodes[i], now);
         for (size_t f = 0; f < consistencyFields_.size(); ++f) {
-            const std::string* before = previous.findValue(consistencyFields_[f]);
-            const std::string* now = current.findValue(consistencyFields_[f]);
-            if (before && now && *before == *now) continue;
+            if (before.consistency[f] && now.consistency[f] && *before.consistency[f] == *now.consistency[f]) continue;
             result = false;
             if (!inconsistencyReported[f]) {
                 spell.addError(plainError(consistencyFields_[f], "", InconsistentInSpell, EpisodeSection));
@@ -56,14 +71,12 @@ bool SpellValidator::compareConsecutiveEpisodes(SpellRecord& spell, bool& result
             }
         }
 
-        const std::string* previousAge = previous.findValue("Age");
-        const std::string* age = current.findValue("Age");
-        if (!previousAge || !age) {
+        if (!before.age || !now.age) {
             spell.addError(messageError("Age", "Age must be present in every episode"));
             return false;
         }
-        const int32_t a = leadingWholeNumber(*previousAge);
-        const int32_t b = leadingWholeNumber(*age);
+        const int32_t a = leadingWholeNumber(*before.age);
+        const int32_t b = leadingWholeNumber(*now.age);
         const std::string* previousDays = previous.findValue("EpiDurValue");
         const int32_t d = previousDays ? leadingWholeNumber(*previousDays) : 0;
         if (b < a) {
@@ -77,10 +90,8 @@ bool SpellValidator::compareConsecutiveEpisodes(SpellRecord& spell, bool& result
             riseReported = true;
         }
 
-        const std::string* previousId = previous.findValue("Id");
-        const std::string* id = current.findValue("Id");
-        if (previousId && id) {
-            if (!seenIds.insert(*id).second) {
+        if (before.id && now.id) {
+            if (!seenIds.insert(*now.id).second) {
                 result = false;
                 if (!idReported) spell.addError(plainError("Id", "", NotUniqueInSpell, EpisodeSection));
                 idReported = true;
