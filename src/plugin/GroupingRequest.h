@@ -1,6 +1,6 @@
 #pragma once
 // The parts of a request that the response needs besides the records. The
-// texts point into the parsed request document, which outlives the response.
+// texts point into the request text parsed in place, which outlives the response.
 
 #include <string_view>
 #include <vector>

@@ -2,11 +2,14 @@
 
 namespace casemix {
 
-void ModeRegistry::add(IModeProcessor& mode) { entries_.emplace(mode.modeCode(), &mode); }
+void ModeRegistry::add(IModeProcessor& mode) {
+    if (entries_.emplace(mode.modeCode(), &mode).second) codes_.emplace_back(mode.modeCode(), &mode);
+}
 
 IModeProcessor* ModeRegistry::find(std::string_view code) const {
-    auto it = entries_.find(code);
-    return it == entries_.end() ? nullptr : it->second;
+    for (const auto& [registered, mode] : codes_)
+        if (registered == code) return mode;
+    return nullptr;
 }
 
 }  // namespace casemix

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "plugin/IModeProcessor.h"
 
@@ -25,6 +27,9 @@ public:
 
 private:
     Entries entries_;
+    // The same entries for the lookup of every request: a handful of short
+    // codes are found sooner by a scan than through the tree.
+    std::vector<std::pair<std::string, IModeProcessor*>> codes_;
 };
 
 }  // namespace casemix

@@ -1,7 +1,5 @@
 #include "plugin/RequestHandler.h"
 
-#include <rapidjson/document.h>
-
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -11,14 +9,6 @@
 #include "plugin/ResponseWriter.h"
 
 namespace casemix {
-namespace {
-
-// The parse stack's first size; it holds the members of the open objects
-// and arrays while they are read, and grows in the pool when needed.
-constexpr size_t kParseStackSize = 1024;
-
-}  // namespace
-
 uint32_t RequestHandler::process(const char* request, char* buffer, uint32_t size) const {
     if (!buffer || size < kMinimumBufferSize) return 0;
     FixedBufferStream out(buffer, size);
@@ -40,21 +30,16 @@ void RequestHandler::respond(const char* request, FixedBufferStream& out) const 
         return;
     }
     // The request is parsed in place, in a copy of the host's text; most
-    // requests and their documents fit these buffers and need no allocation.
+    // requests fit this buffer and need no allocation.
     const size_t length = std::strlen(request);
     char localText[4096];
     std::unique_ptr<char[]> longText;
     if (length >= sizeof localText) longText = std::make_unique_for_overwrite<char[]>(length + 1);
     char* text = longText ? longText.get() : localText;
     std::memcpy(text, request, length + 1);
-    alignas(std::max_align_t) char chunk[8192];
-    alignas(std::max_align_t) char stackChunk[2048];
-    rapidjson::MemoryPoolAllocator<> allocator(chunk, sizeof chunk);
-    rapidjson::MemoryPoolAllocator<> stackAllocator(stackChunk, sizeof stackChunk);
-    RequestDocument document(&allocator, kParseStackSize, &stackAllocator);
     SpellRecord spell;
     GroupingRequest parsed;
-    if (!RequestReader::read(text, document, spell, parsed)) {
+    if (!RequestReader::read(text, spell, parsed)) {
         writer.writeEmpty();
         return;
     }

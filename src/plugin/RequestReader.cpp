@@ -8,89 +8,162 @@ namespace {
 constexpr std::string_view kEpisodesPrefix = "Episodes";
 constexpr std::string_view kNulEscape = "\\u0000";
 
+// The parse stack's first size; it holds the parser's states of the open
+// objects and arrays, and grows in the pool when needed.
+constexpr size_t kParseStackSize = 1024;
+
+// Iterative parsing keeps a deeply nested request off the call stack;
+// parsing in place saves copying every text of the request.
+// The elements an array item has room for when its first string is read;
+// the parser does not tell the array's size in advance.
+constexpr size_t kListRoom = 8;
+
+constexpr unsigned kParseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
+
 }  // namespace
 
-std::string_view RequestReader::textOf(const rapidjson::Value& string) const {
-    const char* text = string.GetString();
-    const size_t length = string.GetStringLength();
-    if (!mayHoldNul_) return {text, length};
+std::string_view RequestReader::cutAtNul(const char* text, size_t length) {
     const void* nul = std::memchr(text, '\0', length);
     return {text, nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length};
 }
 
-// The first member whose name, up to its first NUL, is name; nullptr when none.
-const rapidjson::Value* RequestReader::findMember(const rapidjson::Value& object, std::string_view name) const {
-    for (const auto& member : object.GetObject())
-        if (textOf(member.name) == name) return &member.value;
-    return nullptr;
-}
-
-bool RequestReader::read(char* text, RequestDocument& document, SpellRecord& spell, GroupingRequest& request) {
+bool RequestReader::read(char* text, SpellRecord& spell, GroupingRequest& request) {
     // Looked for before parsing in place overwrites the escapes; an escaped
     // reverse solidus before "u0000" only costs the search.
-    const RequestReader reader(std::string_view(text).find(kNulEscape) != std::string_view::npos);
-    // Iterative parsing keeps a deeply nested request off the call stack;
-    // parsing in place saves copying every text of the request.
-    document.ParseInsitu<rapidjson::kParseIterativeFlag>(text);
-    if (document.HasParseError() || !document.IsObject()) return false;
-    const rapidjson::Value* group = reader.findMember(document, "Group");
-    if (!group || !group->IsString()) return false;
-    const rapidjson::Value* spellObject = reader.findMember(document, "Spell");
-    if (!spellObject || !spellObject->IsObject()) return false;
+    RequestReader reader(spell, request, std::string_view(text).find(kNulEscape) != std::string_view::npos);
+    alignas(std::max_align_t) char stackChunk[2048];
+    rapidjson::MemoryPoolAllocator<> stackAllocator(stackChunk, sizeof stackChunk);
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> parser(
+        &stackAllocator, kParseStackSize);
+    rapidjson::GenericInsituStringStream<rapidjson::UTF8<>> stream(text);
+    parser.Parse<kParseFlags>(stream, reader);
+    return !parser.HasParseError() && reader.groupValid_ && reader.spellValid_;
+}
 
-    request.group = reader.textOf(*group);
-    reader.readSpell(*spellObject, spell);
-    reader.readItemNames(document, "ExtraSpellItems", request.extraSpellItems);
-    reader.readItemNames(document, "ExtraEpisodeItems", request.extraEpisodeItems);
+bool RequestReader::open(const Level& level) {
+    // Deeper places do not exist: an array item opens nothing.
+    if (depth_ == kDepth) return ignoreContainer();
+    levels_[depth_++] = level;
     return true;
 }
 
-void RequestReader::readSpell(const rapidjson::Value& spellObject, SpellRecord& spell) const {
-    for (const auto& member : spellObject.GetObject()) {
-        const std::string_view name = textOf(member.name);
-        if (name.starts_with(kEpisodesPrefix)) {
-            if (member.value.IsArray()) readEpisodes(member.value, spell);
-            continue;
-        }
-        readItem(name, member.value, spell);
+bool RequestReader::StartObject() {
+    if (ignored_ > 0) return ignoreContainer();
+    if (depth_ == 0) return open(Level{Place::Root});
+    const Level& level = top();
+    if (level.place == Place::Root && level.member == Member::Spell) {
+        spellValid_ = true;
+        return open(Level{Place::Spell, &spell_});
     }
+    if (level.place == Place::Episodes) return open(Level{Place::Episode, &spell_.episodes.emplace_back()});
+    return ignoreContainer();
 }
 
-void RequestReader::readEpisodes(const rapidjson::Value& episodes, SpellRecord& spell) const {
-    spell.episodes.reserve(spell.episodes.size() + episodes.Size());
-    for (const auto& element : episodes.GetArray()) {
-        if (!element.IsObject()) continue;
-        EpisodeRecord& episode = spell.episodes.emplace_back();
-        for (const auto& member : element.GetObject()) readItem(textOf(member.name), member.value, episode);
+bool RequestReader::StartArray() {
+    if (ignored_ > 0) return ignoreContainer();
+    if (depth_ == 0) return false;  // the request is no object
+    const Level& level = top();
+    switch (level.place) {
+        case Place::Root:
+            if (level.member == Member::ExtraSpellItems)
+                return open(Level{Place::Names, nullptr, Member::Ignored, {}, nullptr, &request_.extraSpellItems});
+            if (level.member == Member::ExtraEpisodeItems)
+                return open(Level{Place::Names, nullptr, Member::Ignored, {}, nullptr, &request_.extraEpisodeItems});
+            break;
+        case Place::Spell:
+        case Place::Episode:
+            if (level.member == Member::Episodes) return open(Level{Place::Episodes});
+            if (level.member == Member::Item) return open(Level{Place::Items, level.record, Member::Ignored, level.name});
+            break;
+        default:
+            break;
     }
+    return ignoreContainer();
 }
 
-void RequestReader::readItem(std::string_view name, const rapidjson::Value& value, EpisodeRecord& record) const {
-    if (value.IsString()) {
-        // Made from the parsed text in place, without a string in between; a
-        // later member of the same name overwrites an earlier one.
-        const std::string_view text = textOf(value);
-        if (auto [item, added] = record.values.try_emplace(name, text); !added) item->second.assign(text);
-        return;
-    }
-    if (!value.IsArray()) return;
-    // An array without a string element leaves the item absent.
-    TextList* list = nullptr;
-    for (const auto& element : value.GetArray()) {
-        if (!element.IsString()) continue;
-        if (!list) {
-            list = &record.arrayRef(name);
-            list->reserve(list->size() + value.Size());
-        }
-        list->emplace_back(textOf(element));
-    }
+bool RequestReader::EndObject(rapidjson::SizeType) {
+    if (ignored_ > 0)
+        --ignored_;
+    else
+        --depth_;
+    return true;
 }
 
-void RequestReader::readItemNames(const rapidjson::Value& root, const char* key, ItemNames& names) const {
-    const rapidjson::Value* list = findMember(root, key);
-    if (!list || !list->IsArray()) return;
-    for (const auto& element : list->GetArray())
-        if (element.IsString()) names.push_back(textOf(element));
+bool RequestReader::EndArray(rapidjson::SizeType) { return EndObject(0); }
+
+bool RequestReader::Key(const char* text, rapidjson::SizeType length, bool) {
+    if (ignored_ > 0) return true;
+    Level& level = top();
+    const std::string_view name = textOf(text, length);
+    switch (level.place) {
+        case Place::Root:
+            level.member = Member::Ignored;
+            if (name == "Group") {
+                if (!groupFound_) level.member = Member::Group;
+                groupFound_ = true;
+            } else if (name == "Spell") {
+                if (!spellFound_) level.member = Member::Spell;
+                spellFound_ = true;
+            } else if (name == "ExtraSpellItems") {
+                if (!extraSpellFound_) level.member = Member::ExtraSpellItems;
+                extraSpellFound_ = true;
+            } else if (name == "ExtraEpisodeItems") {
+                if (!extraEpisodeFound_) level.member = Member::ExtraEpisodeItems;
+                extraEpisodeFound_ = true;
+            }
+            break;
+        case Place::Spell:
+            level.member = name.starts_with(kEpisodesPrefix) ? Member::Episodes : Member::Item;
+            level.name = name;
+            break;
+        case Place::Episode:
+            level.member = Member::Item;
+            level.name = name;
+            break;
+        default:
+            break;
+    }
+    return true;
 }
+
+bool RequestReader::String(const char* text, rapidjson::SizeType length, bool) {
+    if (ignored_ > 0) return true;
+    if (depth_ == 0) return false;  // the request is no object
+    Level& level = top();
+    const std::string_view value = textOf(text, length);
+    switch (level.place) {
+        case Place::Root:
+            if (level.member == Member::Group) {
+                request_.group = value;
+                groupValid_ = true;
+            }
+            break;
+        case Place::Spell:
+        case Place::Episode:
+            // A later member of the same name overwrites an earlier one.
+            if (level.member == Member::Item) {
+                auto [item, added] = level.record->values.try_emplace(level.name, value);
+                if (!added) item->second.assign(value);
+            }
+            break;
+        case Place::Items:
+            // An array without a string element leaves the item absent.
+            if (!level.list) {
+                level.list = &level.record->arrayRef(level.name);
+                // Room for the usual few elements at once instead of growing by doubling.
+                level.list->reserve(level.list->size() + kListRoom);
+            }
+            level.list->emplace_back(value);
+            break;
+        case Place::Names:
+            level.names->push_back(value);
+            break;
+        case Place::Episodes:
+            break;
+    }
+    return true;
+}
+
+bool RequestReader::Default() { return ignored_ > 0 || depth_ > 0; }
 
 }  // namespace casemix

@@ -36,11 +36,10 @@ struct MappingCase {
 class RequestMapping : public ::testing::TestWithParam<MappingCase> {};
 
 TEST_P(RequestMapping, FillsTheRecords) {
-    RequestDocument document;
     SpellRecord spell;
     GroupingRequest request;
     std::string text = GetParam().request;
-    ASSERT_TRUE(RequestReader::read(text.data(), document, spell, request));
+    ASSERT_TRUE(RequestReader::read(text.data(), spell, request));
     EXPECT_EQ(describe(spell), GetParam().records);
     EXPECT_EQ(request.group, "T");
 }
@@ -87,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"Group\u0000x":"T","Spell\u0000":{"Id":"S"}})", "Id=S;"},
         MappingCase{"FirstOfTwoSpellsIsRead",
                     R"({"Group":"T","Spell":{"Id":"1"},"Spell":{"Id":"2"}})", "Id=1;"},
+        MappingCase{"EpisodesInsideAnEpisodeIsAnItem",
+                    R"({"Group":"T","Spell":{"Episodes":[{"Episodes":["a"],"X":[["b"],"c"],"Y":{"Z":"d"}}]}})",
+                    " | Episodes=[a];X=[c];"},
         MappingCase{"UnescapedTexts",
                     R"({"Group":"T","Spell":{"Id":"a\"b\\c\u00e9\n"}})", "Id=a\"b\\c\xc3\xa9\n;"},
         MappingCase{"OtherTopLevelKeysIgnored",
@@ -103,11 +105,10 @@ struct ExtraItemsCase {
 class ExtraItems : public ::testing::TestWithParam<ExtraItemsCase> {};
 
 TEST_P(ExtraItems, AreTheStringElementsInOrder) {
-    RequestDocument document;
     SpellRecord spell;
     GroupingRequest request;
     std::string text = GetParam().request;
-    ASSERT_TRUE(RequestReader::read(text.data(), document, spell, request));
+    ASSERT_TRUE(RequestReader::read(text.data(), spell, request));
     EXPECT_EQ(request.extraSpellItems, GetParam().spellItems);
     EXPECT_EQ(request.extraEpisodeItems, GetParam().episodeItems);
 }
@@ -122,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
                        {"HRG", "HRG"}},
         ExtraItemsCase{"NameEndsAtTheFirstNul",
                        R"({"Group":"T","Spell":{},"ExtraSpellItems\u0000":["HRG"]})", {"HRG"}, {}},
-        ExtraItemsCase{"NotAnArray", R"({"Group":"T","Spell":{},"ExtraSpellItems":"HRG"})", {}, {}}),
+        ExtraItemsCase{"NotAnArray", R"({"Group":"T","Spell":{},"ExtraSpellItems":"HRG"})", {}, {}},
+        ExtraItemsCase{"OnlyTheFirstListCounts",
+                       R"({"Group":"T","Spell":{},"ExtraSpellItems":"HRG","ExtraSpellItems":["BP"],"ExtraEpisodeItems":[["HRG"],"BP"],"ExtraEpisodeItems":["SSC"]})",
+                       {},
+                       {"BP"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RejectedCase {
@@ -133,11 +138,10 @@ struct RejectedCase {
 class RejectedRequest : public ::testing::TestWithParam<RejectedCase> {};
 
 TEST_P(RejectedRequest, CannotBeGrouped) {
-    RequestDocument document;
     SpellRecord spell;
     GroupingRequest request;
     std::string text = GetParam().request;
-    EXPECT_FALSE(RequestReader::read(text.data(), document, spell, request));
+    EXPECT_FALSE(RequestReader::read(text.data(), spell, request));
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, RejectedRequest,
@@ -149,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(Requests, RejectedRequest,
                                            RejectedCase{"NoGroup", R"({"Spell":{}})"},
                                            RejectedCase{"GroupNotString", R"({"Group":["T"],"Spell":{}})"},
                                            RejectedCase{"NoSpell", R"({"Group":"T"})"},
-                                           RejectedCase{"SpellNotObject", R"({"Group":"T","Spell":[]})"}),
+                                           RejectedCase{"SpellNotObject", R"({"Group":"T","Spell":[]})"},
+                                           RejectedCase{"FirstSpellNotObject", R"({"Group":"T","Spell":"S","Spell":{}})"},
+                                           RejectedCase{"FirstGroupNotString", R"({"Group":1,"Group":"T","Spell":{}})"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
