@@ -28,6 +28,14 @@ bool EpisodeValidator::addRule(const std::string& listName, bool blankAllowed, c
     return true;
 }
 
+bool EpisodeValidator::addRules(std::span<const PlainRule> rules) {
+    bool everyRule = true;
+    for (const PlainRule& rule : rules) {
+        if (!addRule(rule.listName, rule.blankAllowed, rule.fieldName)) everyRule = false;
+    }
+    return everyRule;
+}
+
 bool EpisodeValidator::validate(EpisodeRecord& record) const { return validate(record, {}); }
 
 bool EpisodeValidator::validate(EpisodeRecord& record, std::span<const ReadField> fields) const {

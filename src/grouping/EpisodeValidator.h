@@ -30,6 +30,16 @@ public:
     bool addRule(const std::string& listName, bool blankAllowed, const std::string& substitute,
                  const std::string& reportAs, const std::string& flagField, const std::string& fieldName);
 
+    // One rule of the plain form: a list, whether a blank passes, the field.
+    struct PlainRule {
+        const char* listName;
+        bool blankAllowed;
+        const char* fieldName;
+    };
+    // Adds every rule in order; false when any list is missing (its rule is
+    // not added, the others are).
+    bool addRules(std::span<const PlainRule> rules);
+
     // True when no rule found a fault.
     bool validate(EpisodeRecord& record) const;
 

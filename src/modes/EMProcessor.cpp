@@ -9,6 +9,9 @@ constexpr const char* kNoInvestigation = "24";
 constexpr const char* kNoTreatment = "99";
 // The HRG of an attendance that could not be grouped.
 constexpr const char* kUngrouped = "UZ01Z";
+// In the order in which checkAttendance passes the fields it has read.
+constexpr EpisodeValidator::PlainRule kFieldRules[] = {
+    {"Invest", true, "Invest"}, {"Treat", true, "Treat"}, {"Age", false, "Age"}, {"AEPatGroup", true, "AEPatGroup"}};
 
 }  // namespace
 
@@ -16,6 +19,7 @@ bool EMProcessor::prepare(const ReferenceDatabase& database) {
     // A failed preparation leaves nothing of an earlier one behind: the
     // tables it pointed into have been reloaded.
     combinations_ = nullptr;
+    pairs_ = EmPairTable();
     validator_.reset();
     setFieldLists({}, {}, {});
 
@@ -25,14 +29,12 @@ bool EMProcessor::prepare(const ReferenceDatabase& database) {
     if (!patientGroup_.prepare(engine_, database)) return false;
 
     combinations_ = combinations;
+    pairs_.build(*combinations);
     setFieldLists({"Age", "AEPatGroup", "Invest", "Treat"}, {}, {"HRG"});
 
     // Created last, so an attendance is only ever checked by a fully prepared mode.
     auto validator = std::make_unique<EpisodeValidator>(database);
-    validator->addRule("Invest", true, "Invest");
-    validator->addRule("Treat", true, "Treat");
-    validator->addRule("Age", false, "Age");
-    validator->addRule("AEPatGroup", true, "AEPatGroup");
+    everyRuleAdded_ = validator->addRules(kFieldRules);
     validator_ = std::move(validator);
     return true;
 }
@@ -47,22 +49,19 @@ bool EMProcessor::checkAttendance(EpisodeRecord& attendance, TextList& investiga
         treatments.emplace_back(kNoTreatment);
     }
     if (validator_ == nullptr) return false;
-    return validator_->validate(attendance);
+    if (!everyRuleAdded_) return validator_->validate(attendance);
+    const EpisodeValidator::ReadField fields[] = {{nullptr, &investigations}, {nullptr, &treatments}};
+    return validator_->validate(attendance, fields);
 }
 
 void EMProcessor::groupByPairs(EpisodeRecord& attendance, const TextList& investigations,
                                const TextList& treatments, std::string& hrg) const {
-    std::string key;
     for (const std::string& investigation : investigations) {
-        key.assign("I ").append(investigation).append("+T ");
-        const size_t prefixLength = key.size();
         for (const std::string& treatment : treatments) {
-            key.resize(prefixLength);
-            key.append(treatment);
-            auto groups = combinations_->find(key);
-            if (groups == combinations_->end()) continue;
+            const TriggerGroupList* groups = pairs_.find(investigation, treatment);
+            if (groups == nullptr) continue;
             TriggerMatch match;
-            if (!engine_.matchTrigger(attendance, groups->second, false, match)) continue;
+            if (!engine_.matchTrigger(attendance, *groups, false, match)) continue;
             // std::string orders its bytes as unsigned values and a prefix
             // first; on a tie the pair tried first keeps the HRG.
             if (!hrg.empty() && !(match.entry->hrg < hrg)) continue;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "grouping/EpisodeValidator.h"
+#include "modes/EmPairTable.h"
 #include "modes/EmPatientGroup.h"
 #include "plugin/IModeProcessor.h"
 #include "rules/RuleEngine.h"
@@ -26,7 +27,10 @@ private:
                       std::string& hrg) const;
 
     const TriggerCodeMap* combinations_ = nullptr;
+    EmPairTable pairs_;
     std::unique_ptr<EpisodeValidator> validator_;
+    // Whether every field rule was added, so that the fields may be passed by position.
+    bool everyRuleAdded_ = false;
     RuleEngine engine_;
     EmPatientGroup patientGroup_;
 };

@@ -6,19 +6,14 @@ namespace casemix {
 
 namespace {
 
-struct FieldRule {
-    const char* listName;
-    bool blankAllowed;
-    const char* fieldName;
-};
 // In the order in which checkRecord passes the fields it has read.
-constexpr FieldRule kFieldRules[] = {{"Age", false, "Age"},
-                                     {"RenalMod", false, "RenalMod"},
-                                     {"RenalSite", false, "RenalSite"},
-                                     {"RenalAccess", true, "RenalAccess"},
-                                     {"RenalBBV", true, "HCV"},
-                                     {"RenalBBV", true, "HBV"},
-                                     {"RenalBBV", true, "HIV"}};
+constexpr EpisodeValidator::PlainRule kFieldRules[] = {{"Age", false, "Age"},
+                                                       {"RenalMod", false, "RenalMod"},
+                                                       {"RenalSite", false, "RenalSite"},
+                                                       {"RenalAccess", true, "RenalAccess"},
+                                                       {"RenalBBV", true, "HCV"},
+                                                       {"RenalBBV", true, "HBV"},
+                                                       {"RenalBBV", true, "HIV"}};
 
 }  // namespace
 
@@ -30,10 +25,7 @@ bool RenalProcessor::prepare(const ReferenceDatabase& database) {
 
     database_ = &database;
     auto validator = std::make_unique<EpisodeValidator>(database);
-    everyRuleAdded_ = true;
-    for (const FieldRule& rule : kFieldRules) {
-        if (!validator->addRule(rule.listName, rule.blankAllowed, rule.fieldName)) everyRuleAdded_ = false;
-    }
+    everyRuleAdded_ = validator->addRules(kFieldRules);
     validator_ = std::move(validator);
 
     if (!engine_.prepare(database)) return false;

@@ -13,6 +13,8 @@
 
 #include <boost/unordered_set.hpp>
 
+#include "reference/ShortCode.h"
+
 namespace casemix {
 
 class ValidationList {
@@ -24,7 +26,15 @@ public:
 
     // False when the code was listed already.
     bool insert(const std::string& code);
-    bool contains(std::string_view code) const;
+    bool contains(std::string_view code) const {
+        if (!isShortCode(code)) return containsLong(code);
+        if (shortCodes_.empty()) return false;
+        const uint64_t number = shortCodeNumber(code);
+        for (size_t slot = shortCodeSlot(number, shift_);; slot = (slot + 1) & (shortCodes_.size() - 1)) {
+            if (shortCodes_[slot] == number) return true;
+            if (shortCodes_[slot] == kFree) return false;
+        }
+    }
 
     size_t size() const { return codes_.size(); }
     bool empty() const { return codes_.empty(); }
@@ -37,8 +47,8 @@ private:
     // No code's number: its lowest byte, the length, is at most seven.
     static constexpr uint64_t kFree = ~uint64_t{0};
 
+    bool containsLong(std::string_view code) const;
     void insertShort(uint64_t number);
-    size_t slotOf(uint64_t number) const;
 
     Codes codes_;
     std::vector<uint64_t> shortCodes_;  // a power of two long, at most half used

@@ -163,6 +163,20 @@ TEST(EmRequestTest, OneFailedAttendanceFailsTheSpellOnly) {
     EXPECT_FALSE(spell.success);
 }
 
+TEST(EmRequestTest, AnInvestigationListTheTablesLackLeavesTheInvestigationsUnchecked) {
+    testing::TableTexts texts = attendanceTables();
+    texts.validationLists = "Treat,07\nAge,30\nAEPatGroup,10\n";
+    auto database = testing::loadTables(texts);
+    EMProcessor processor;
+    ASSERT_TRUE(processor.prepare(*database));
+    SpellRecord spell;
+    spell.episodes.push_back(episodeWith({{"Age", "30"}}, kPair));
+    EXPECT_TRUE(processor.process(spell));
+    EXPECT_TRUE(spell.episodes[0].errors.empty());
+    EXPECT_EQ(*spell.episodes[0].findValue("HRG"), "VB05Z");
+    EXPECT_TRUE(spell.success);
+}
+
 struct MissingTableCase {
     const char* name;
     std::string testing::TableTexts::*table;

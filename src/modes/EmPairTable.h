@@ -1,0 +1,39 @@
+#pragma once
+// The combination rule sets of emergency attendances by their pair of one
+// investigation and one treatment. Every pair of every attendance is looked
+// up, so pairs of short codes are found by the codes' numbers in an
+// open-addressed table instead of by building the pair's key text
+// ("I <investigation>+T <treatment>") and hashing it.
+
+#include <string>
+#include <vector>
+
+#include "reference/ShortCode.h"
+#include "rules/Trigger.h"
+
+namespace casemix {
+
+class EmPairTable {
+public:
+    // Indexes the combination trigger codes, which stay owned by the tables.
+    void build(const TriggerCodeMap& combinations);
+
+    // The groups of the pair; nullptr when the tables have none or nothing was built.
+    const TriggerGroupList* find(const std::string& investigation, const std::string& treatment) const;
+
+private:
+    struct Slot {
+        uint64_t investigation = 0;
+        uint64_t treatment = 0;
+        const TriggerGroupList* groups = nullptr;  // nullptr: a free slot
+    };
+    void add(uint64_t investigation, uint64_t treatment, const TriggerGroupList* groups);
+    size_t slotOf(uint64_t investigation, uint64_t treatment) const;
+
+    const TriggerCodeMap* combinations_ = nullptr;
+    std::vector<Slot> slots_;  // a power of two long, at most half used
+    size_t used_ = 0;
+    int shift_ = 64;
+};
+
+}  // namespace casemix

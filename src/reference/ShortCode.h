@@ -1,0 +1,28 @@
+#pragma once
+// Codes of up to seven bytes as one number each, for tables that look such
+// codes up for every record: equal numbers mean equal codes, so a lookup
+// compares numbers instead of texts and hashes with one multiplication.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "records/ItemMap.h"
+
+namespace casemix {
+
+inline constexpr size_t kLongestShortCode = 7;
+
+inline bool isShortCode(std::string_view code) { return code.size() <= kLongestShortCode; }
+
+// The code's bytes from the top byte down and its length in the lowest byte;
+// only for a short code.
+inline uint64_t shortCodeNumber(std::string_view code) { return namePrefix(code) | code.size(); }
+
+// A slot of an open-addressed table of 2^(64 - shift) slots: the top bits of
+// a multiplicative hash.
+inline size_t shortCodeSlot(uint64_t number, int shift) {
+    return static_cast<size_t>((number * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+}  // namespace casemix
