@@ -95,10 +95,11 @@ bool SpellBuilder::apply(SpellRecord& spell) const {
     TextList appended;
     bool pnco = false;
     int64_t duration = 0, durationValue = 0, criticalCareDays = 0;
+    TextList* spellUnbundled = nullptr;  // made by the first episode that has any
     for (EpisodeRecord& episode : spell.episodes) {
         if (const TextList* unbundled = episode.findArray("UnbundledHRG")) {
-            TextList& spellUnbundled = spell.arrayRef("UnbundledHRG");
-            spellUnbundled.insert(spellUnbundled.end(), unbundled->begin(), unbundled->end());
+            if (spellUnbundled == nullptr) spellUnbundled = &spell.arrayRef("UnbundledHRG");
+            spellUnbundled->insert(spellUnbundled->end(), unbundled->begin(), unbundled->end());
         }
 
         static const TextList kNoDiagnoses;
@@ -130,6 +131,9 @@ bool SpellBuilder::apply(SpellRecord& spell) const {
     }
 
     TextList assembled;
+    size_t assembledSize = diagnoses.size() + appended.size();
+    for (const TextList* block : frontBlocks) assembledSize += block->size();
+    assembled.reserve(assembledSize);
     for (auto block = frontBlocks.rbegin(); block != frontBlocks.rend(); ++block)
         assembled.insert(assembled.end(), (*block)->begin(), (*block)->end());
     assembled.insert(assembled.end(), std::make_move_iterator(diagnoses.begin()),

@@ -1,11 +1,12 @@
 #include "apc/SpellValidator.h"
 
+#include <array>
 #include <string_view>
-#include <utility>
 
 #include <boost/container/small_vector.hpp>
 #include <boost/unordered_set.hpp>
 
+#include "grouping/CodeHash.h"
 #include "records/Numbers.h"
 
 namespace casemix {
@@ -39,7 +40,8 @@ bool SpellValidator::validate(SpellRecord& spell) const {
 
 bool SpellValidator::compareConsecutiveEpisodes(SpellRecord& spell, bool& result) const {
     const std::vector<EpisodeRecord>& episodes = spell.episodes;
-    boost::unordered_set<std::string_view> seenIds;
+    boost::unordered_set<std::string_view, CodeHash> seenIds;
+    seenIds.reserve(episodes.size());
     std::vector<bool> inconsistencyReported(consistencyFields_.size(), false);
     bool fallReported = false, riseReported = false, idReported = false;
 
@@ -55,12 +57,14 @@ bool SpellValidator::compareConsecutiveEpisodes(SpellRecord& spell, bool& result
         items.age = episode.findValue("Age");
         items.id = episode.findValue("Id");
     };
-    Items before, now;
-    itemsOf(episodes.front(), before);
-    if (before.id) seenIds.insert(*before.id);
+    std::array<Items, 2> items;  // episode i's in items[i % 2]
+    itemsOf(episodes.front(), items[0]);
+    if (items[0].id) seenIds.insert(*items[0].id);
 
-    for (size_t i = 1; i < episodes.size(); ++i, std::swap(before, now)) {
+    for (size_t i = 1; i < episodes.size(); ++i) {
         const EpisodeRecord& previous = episodes[i - 1];
+        const Items& before = items[(i - 1) % 2];
+        Items& now = items[i % 2];
         itemsOf(episodes[i], now);
         for (size_t f = 0; f < consistencyFields_.size(); ++f) {
             if (before.consistency[f] && now.consistency[f] && *before.consistency[f] == *now.consistency[f]) continue;
