@@ -41,8 +41,11 @@ bool EpisodeValidator::validate(EpisodeRecord& record) const { return validate(r
 bool EpisodeValidator::validate(EpisodeRecord& record, std::span<const ReadField> fields) const {
     bool clean = true;
     for (size_t i = 0; i < rules_.size(); ++i) {
-        const bool ruleClean = validateRule(rules_[i], i < fields.size() ? fields[i] : ReadField{}, record);
-        if (!ruleClean) clean = false;
+        const FieldRule& rule = rules_[i];
+        const ReadField field = i < fields.size() ? fields[i] : ReadField{};
+        // The common case, a value read already that passes, without a call.
+        if (rule.kind == SingleField && field.value != nullptr && passes(rule, *field.value)) continue;
+        if (!validateRule(rule, field, record)) clean = false;
     }
     return clean;
 }
@@ -63,13 +66,17 @@ bool EpisodeValidator::validateSingle(const FieldRule& rule, EpisodeRecord& reco
 }
 
 bool EpisodeValidator::validateValue(const FieldRule& rule, std::string& value, EpisodeRecord& record) const {
+    return passes(rule, value) || reportValue(rule, value, record);
+}
+
+// Apart from the passing check, so that the check keeps no registers for the entries.
+[[gnu::noinline]] bool EpisodeValidator::reportValue(const FieldRule& rule, std::string& value,
+                                                     EpisodeRecord& record) const {
     const std::string& reportedField = rule.reportAs.empty() ? rule.fieldName : rule.reportAs;
     if (value.empty()) {
-        if (rule.blankAllowed) return true;
         record.addError(plainError(reportedField, std::string(), IsBlank, sectionIndex()));
         return false;
     }
-    if (rule.values == nullptr || rule.values->contains(value)) return true;
     record.addError(plainError(reportedField, value, IsInvalid, sectionIndex()));
     if (!rule.substitute.empty()) value = rule.substitute;
     // A flag already present keeps its value.

@@ -86,7 +86,7 @@ bool EMProcessor::process(SpellRecord& spell) const {
         std::string& hrg = attendance.valueRef("HRG");
         if (ok && combinations_ != nullptr) {
             groupByPairs(attendance, investigations, treatments, hrg);
-            patientGroup_.apply(attendance);
+            patientGroup_.apply(attendance, hrg);
         }
         // An unchecked attendance fails even when it brought an HRG of its own,
         // and one whose pair the tables send to the error HRG is not grouped.

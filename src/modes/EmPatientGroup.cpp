@@ -8,12 +8,11 @@ bool EmPatientGroup::prepare(const RuleEngine& engine, const ReferenceDatabase& 
     return patientGroups_ != nullptr;
 }
 
-bool EmPatientGroup::apply(EpisodeRecord& attendance) const {
+bool EmPatientGroup::apply(EpisodeRecord& attendance, std::string& hrg) const {
     if (engine_ == nullptr || patientGroups_ == nullptr) return false;
     // An attendance with errors or without an HRG has nothing to override.
     if (!attendance.errors.empty()) return false;
-    std::string* hrg = attendance.findValue("HRG");
-    if (hrg == nullptr || hrg->empty()) return false;
+    if (hrg.empty()) return false;
 
     const std::string& patientGroup = attendance.valueRef("AEPatGroup");
     auto groups = patientGroups_->find(patientGroup);
@@ -22,7 +21,7 @@ bool EmPatientGroup::apply(EpisodeRecord& attendance) const {
     if (!engine_->matchTrigger(attendance, groups->second, false, match)) return false;
     // The error HRG never overrides an HRG the attendance already earned.
     if (match.entry->hrg == "UZ01Z") return false;
-    *hrg = match.entry->hrg;
+    hrg = match.entry->hrg;
     return true;
 }
 

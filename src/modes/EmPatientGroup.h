@@ -14,8 +14,8 @@ public:
     // Keeps the engine and the patient group trigger codes; false when the table has none.
     bool prepare(const RuleEngine& engine, const ReferenceDatabase& database);
 
-    // True when the patient group replaced the attendance's "HRG".
-    bool apply(EpisodeRecord& attendance) const;
+    // True when the patient group replaced hrg, the attendance's "HRG" item.
+    bool apply(EpisodeRecord& attendance, std::string& hrg) const;
 
 private:
     const RuleEngine* engine_ = nullptr;
