@@ -20,27 +20,37 @@ bool reportedOnEpisodes(const ErrorEntry& entry) {
     }
 }
 
+// The positions of the episode's field rules, in the order they are added.
+enum EpisodeRule : size_t {
+    AgeRule, SexRule, SourceRule, MethodRule, DestinationRule, DischargeRule, MainSpecialtyRule, SpecialtyRule,
+    NeonatalRule, DiagnosisRule, ProcedureRule, DurationRule, PatientClassRule, CriticalCareRule, RehabilitationRule,
+    PalliativeCareRule, IdRule, ProviderRule, EpisodeRuleCount
+};
+
 }  // namespace
 
-void APCProcessor::addEpisodeRules(EpisodeValidator& validator) const {
-    validator.addRule("Age", false, "0", "Age");
-    validator.addRule("SEX", false, "SEX");
-    validator.addRule("ADMISORC", false, "ADMISORC");
-    validator.addRule("ADMIMETH", false, "ADMIMETH");
-    validator.addRule("DISDEST", false, "DISDEST");
-    validator.addRule("DISMETH", false, "DISMETH");
-    validator.addRule("MAINSPEF", false, "MAINSPEF");
-    validator.addRule("TRETSPEF", false, "TRETSPEF");
-    validator.addRule("NEOCARE", true, "NEOCARE");
-    validator.addRule("ICD", true, "Diagnosis");
-    validator.addRule("OPCS", true, "Procedure");
-    validator.addRule("EpiDur", false, "0", "", "EpiDurV", "EpiDur");
-    validator.addRule("CLASSPAT", false, "CLASSPAT");
-    validator.addRule("EpiDur", true, "0", "CRITICALCAREDAYS");
-    validator.addRule("EpiDur", true, "0", "REHABILITATIONDAYS");
-    validator.addRule("EpiDur", true, "0", "SPCDAYS");
-    validator.addRule("EPIORDER", true, "Id");
-    validator.addRule("", false, "PROCODET");
+bool APCProcessor::addEpisodeRules(EpisodeValidator& validator) const {
+    const bool added[EpisodeRuleCount] = {
+        validator.addRule("Age", false, "0", "Age"),
+        validator.addRule("SEX", false, "SEX"),
+        validator.addRule("ADMISORC", false, "ADMISORC"),
+        validator.addRule("ADMIMETH", false, "ADMIMETH"),
+        validator.addRule("DISDEST", false, "DISDEST"),
+        validator.addRule("DISMETH", false, "DISMETH"),
+        validator.addRule("MAINSPEF", false, "MAINSPEF"),
+        validator.addRule("TRETSPEF", false, "TRETSPEF"),
+        validator.addRule("NEOCARE", true, "NEOCARE"),
+        validator.addRule("ICD", true, "Diagnosis"),
+        validator.addRule("OPCS", true, "Procedure"),
+        validator.addRule("EpiDur", false, "0", "", "EpiDurV", "EpiDur"),
+        validator.addRule("CLASSPAT", false, "CLASSPAT"),
+        validator.addRule("EpiDur", true, "0", "CRITICALCAREDAYS"),
+        validator.addRule("EpiDur", true, "0", "REHABILITATIONDAYS"),
+        validator.addRule("EpiDur", true, "0", "SPCDAYS"),
+        validator.addRule("EPIORDER", true, "Id"),
+        validator.addRule("", false, "PROCODET"),
+    };
+    return std::all_of(std::begin(added), std::end(added), [](bool ruleAdded) { return ruleAdded; });
 }
 
 bool APCProcessor::prepare(const ReferenceDatabase& database) {
@@ -64,7 +74,7 @@ bool APCProcessor::prepare(const ReferenceDatabase& database) {
     ready_ = false;
 
     episodeValidator_ = std::make_unique<EpisodeValidator>(database);
-    addEpisodeRules(*episodeValidator_);
+    everyEpisodeRuleAdded_ = addEpisodeRules(*episodeValidator_);
     spellValidator_ = std::make_unique<SpellValidator>(database);
     spellValidator_->addRule("", false, "Id");
     for (const char* field : {"SEX", "CLASSPAT", "ADMIMETH", "ADMISORC"}) spellValidator_->addConsistencyField(field);
@@ -96,10 +106,11 @@ bool APCProcessor::prepare(const ReferenceDatabase& database) {
     return true;
 }
 
-bool APCProcessor::checkEpisode(EpisodeRecord& episode) const {
+bool APCProcessor::checkEpisode(EpisodeRecord& episode, CheckedItems& items) const {
     if (!episodeValidator_) return false;
     bool valid = true;
-    if (const std::string* id = episode.findValue("Id"); !id || id->empty()) {
+    std::string* id = episode.findValue("Id");
+    if (!id || id->empty()) {
         episode.addError(plainError("Id", "", IsBlank, EpisodeSection));
         valid = false;
     }
@@ -107,35 +118,64 @@ bool APCProcessor::checkEpisode(EpisodeRecord& episode) const {
     if (diagnoses && !diagnoses->empty() && !diagnoses->front().empty()) {
         upperCaseCodes(*diagnoses);
     } else {
-        episode.arrayRef("Diagnosis");
+        diagnoses = &episode.arrayRef("Diagnosis");
         episode.addError(indexedError("Diagnosis", "", 0, IsBlank, EpisodeSection));
         valid = false;
     }
-    upperCaseCodes(episode.arrayRef("Procedure"));
-    const bool rulesPassed = episodeValidator_->validate(episode);
+    TextList& procedures = episode.arrayRef("Procedure");
+    upperCaseCodes(procedures);
+    items.diagnoses = diagnoses;
+    items.procedures = &procedures;
+    if (!everyEpisodeRuleAdded_) {
+        const bool rulesPassed = episodeValidator_->validate(episode);
+        return valid && rulesPassed;
+    }
+
+    // The rules of these fields add them blank when missing, so reading them
+    // here first changes nothing; the others read their own.
+    items.age = &episode.valueRef("Age");
+    items.admissionMethod = &episode.valueRef("ADMIMETH");
+    items.specialty = &episode.valueRef("TRETSPEF");
+    items.duration = &episode.valueRef("EpiDur");
+    items.patientClass = &episode.valueRef("CLASSPAT");
+    EpisodeValidator::ReadField fields[EpisodeRuleCount];
+    fields[AgeRule].value = items.age;
+    fields[MethodRule].value = items.admissionMethod;
+    fields[SpecialtyRule].value = items.specialty;
+    fields[DiagnosisRule].elements = diagnoses;
+    fields[ProcedureRule].elements = &procedures;
+    fields[DurationRule].value = items.duration;
+    fields[PatientClassRule].value = items.patientClass;
+    fields[IdRule].value = id;
+    const bool rulesPassed = episodeValidator_->validate(episode, fields);
     return valid && rulesPassed;
 }
 
-bool APCProcessor::groupEpisode(EpisodeRecord& episode) const {
-    const bool valid = checkEpisode(episode);
+bool APCProcessor::groupEpisode(EpisodeRecord& episode, CheckedItems& items) const {
+    const bool valid = checkEpisode(episode, items);
+    TextList& diagnoses = items.diagnoses ? *items.diagnoses : episode.arrayRef("Diagnosis");
+    TextList& procedures = items.procedures ? *items.procedures : episode.arrayRef("Procedure");
     episode.setValue("SpellReportFlag", "0");
     if (auto [old, added] = episode.arrays.try_emplace("ProcedureOld"); added) {
         TextList& oldCodes = old->second;
-        oldCodes = episode.arrayRef("Procedure");
+        oldCodes = procedures;
     }
-    applyEpisodeDurations(episode);
+    if (items.duration)
+        applyEpisodeDurations(episode, *items.duration, items.patientClass);
+    else
+        applyEpisodeDurations(episode);
 
-    comorbidities_.apply(episode);
-    codeCombination_.apply(episode);
-    const bool unbundledValid = unbundled_.apply(episode);
-    palliativeCare_.apply(episode);
-    trauma_.apply(episode);
+    comorbidities_.apply(episode, diagnoses);
+    codeCombination_.apply(episode, procedures);
+    const bool unbundledValid = unbundled_.apply(episode, procedures, items.specialty);
+    palliativeCare_.apply(episode, items.specialty);
+    trauma_.apply(episode, diagnoses, procedures);
     burns_.apply(episode);
-    procedure_.apply(episode);
+    procedure_.apply(episode, procedures);
     globalException_.apply(episode);
-    diagnosis_.apply(episode);
+    diagnosis_.apply(episode, diagnoses);
     chooseHrg(episode);
-    episodeCategory_.apply(episode);
+    episodeCategory_.apply(episode, diagnoses);
 
     episode.success = ready_ && unbundledValid && valid && episode.errors.empty();
     if (!episode.success) markUngrouped(episode);
@@ -145,19 +185,21 @@ bool APCProcessor::groupEpisode(EpisodeRecord& episode) const {
 
 bool APCProcessor::process(SpellRecord& spell) const {
     bool allGrouped = true;
+    CheckedItems items;  // of the last episode
     for (EpisodeRecord& episode : spell.episodes) {
-        const bool grouped = groupEpisode(episode);
+        items = CheckedItems{};
+        const bool grouped = groupEpisode(episode, items);
         allGrouped = allGrouped && grouped;
     }
     if (spell.episodes.size() == 1)
-        groupOneEpisodeSpell(spell);
+        groupOneEpisodeSpell(spell, items);
     else
         groupSpell(spell, allGrouped);
     return true;
 }
 
 // A spell of one episode is that episode: its items are the spell's outputs.
-void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell) const {
+void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell, const CheckedItems& items) const {
     EpisodeRecord& episode = spell.episodes.front();
     const bool spellChecked = spellValidator_ && spellValidator_->validate(spell);
     const bool spellValid = episode.success && spellChecked;
@@ -176,12 +218,14 @@ void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell) const {
         TextList codes = episode.arrayRef("SSC");
         episode.arrayRef("SpellSSC") = std::move(codes);
     }
-    const std::string& patientClass = copyItem(episode, "PSSCLASSPAT", episode, "CLASSPAT");
-    const std::string& age = copyItem(episode, "PSSAge", episode, "Age");
+    const std::string& patientClass = copyValue(
+        episode, "PSSCLASSPAT", items.patientClass ? items.patientClass : episode.findValue("CLASSPAT"));
+    const std::string& age = copyValue(episode, "PSSAge", items.age ? items.age : episode.findValue("Age"));
     copyItem(episode, "SpellReportingEpiDur", episode, "ReportingEpiDur");
     copyItem(episode, "SpellEpiDurValue", episode, "EpiDurValue");
     if (!spellValid) markUngrouped(episode);
-    applyAgeAdmissionTypes(episode, &age, &patientClass, episode.findValue("ADMIMETH"));
+    applyAgeAdmissionTypes(episode, &age, &patientClass,
+                           items.admissionMethod ? items.admissionMethod : episode.findValue("ADMIMETH"));
     trimpoints_.apply(episode, true);
     episode.success = !isUngrouped(episode);
     // The response reports the spell's own flag; here it is the episode's outcome.

@@ -32,13 +32,29 @@ public:
     bool process(SpellRecord& spell) const override;
 
 private:
-    void addEpisodeRules(EpisodeValidator& validator) const;
-    bool checkEpisode(EpisodeRecord& episode) const;
-    bool groupEpisode(EpisodeRecord& episode) const;
-    void groupOneEpisodeSpell(SpellRecord& spell) const;
+    // An episode's items that its check reads and later steps use again;
+    // references into a record stay valid while items are added to it. The
+    // fields are read only when every field rule was added (nullptr otherwise).
+    struct CheckedItems {
+        TextList* diagnoses = nullptr;
+        TextList* procedures = nullptr;
+        std::string* age = nullptr;
+        std::string* patientClass = nullptr;
+        std::string* admissionMethod = nullptr;
+        std::string* specialty = nullptr;
+        std::string* duration = nullptr;
+    };
+
+    // False when a rule's list is missing (the other rules are added).
+    bool addEpisodeRules(EpisodeValidator& validator) const;
+    bool checkEpisode(EpisodeRecord& episode, CheckedItems& items) const;
+    bool groupEpisode(EpisodeRecord& episode, CheckedItems& items) const;
+    void groupOneEpisodeSpell(SpellRecord& spell, const CheckedItems& items) const;
     void groupSpell(SpellRecord& spell, bool allGrouped) const;
 
     std::unique_ptr<EpisodeValidator> episodeValidator_;
+    // Then the positions of the field rules are known and the check can take fields read already.
+    bool everyEpisodeRuleAdded_ = false;
     std::unique_ptr<SpellValidator> spellValidator_;
     CodeDeleteLogic codeDelete_;
     ProcedureCodeCombination codeCombination_;

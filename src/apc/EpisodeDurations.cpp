@@ -6,6 +6,10 @@ namespace casemix {
 
 void applyEpisodeDurations(EpisodeRecord& episode) {
     std::string& duration = episode.valueRef("EpiDur");
+    applyEpisodeDurations(episode, duration, episode.findValue("CLASSPAT"));
+}
+
+void applyEpisodeDurations(EpisodeRecord& episode, std::string& duration, const std::string* patientClass) {
     episode.setValue("EpiDurValue", duration);
     const std::string& criticalCare = episode.valueRef("CRITICALCAREDAYS");
     const std::string& rehabilitation = episode.valueRef("REHABILITATIONDAYS");
@@ -24,7 +28,6 @@ void applyEpisodeDurations(EpisodeRecord& episode) {
     durations.push_back(palliativeCare.empty() ? std::string("0") : palliativeCare);
 
     // A zero-day ordinary admission still reports one day.
-    const std::string* patientClass = episode.findValue("CLASSPAT");
     episode.setValue("ReportingEpiDur", net == 0 && patientClass && *patientClass == "1" ? std::string("1") : duration);
 }
 

@@ -8,5 +8,7 @@
 namespace casemix {
 
 void applyEpisodeDurations(EpisodeRecord& episode);
+// The same with the episode's "EpiDur" and "CLASSPAT" (nullptr: absent) as the caller holds them.
+void applyEpisodeDurations(EpisodeRecord& episode, std::string& duration, const std::string* patientClass);
 
 }  // namespace casemix

@@ -17,10 +17,11 @@ bool PalliativeCareComponent::prepare(const RuleEngine& engine, const ReferenceD
     return specialty && fallback;
 }
 
-bool PalliativeCareComponent::apply(EpisodeRecord& episode) const {
+bool PalliativeCareComponent::apply(EpisodeRecord& episode, const std::string* specialty) const {
     if (!specialty_.prepared() || !fallback_.prepared()) return false;
     TriggerMatch match;
-    const TriggerEntry* entry = specialty_.match(episode, episode.valueRef("TRETSPEF"), false, match);
+    const TriggerEntry* entry =
+        specialty_.match(episode, specialty != nullptr ? *specialty : episode.valueRef("TRETSPEF"), false, match);
     // A specialty entry "UZ99" settles it: the general list is not consulted.
     if (!entry) entry = fallback_.match(episode, generalList_, false, match);
     if (entry && entry->hrg != kNoPalliativeCare)

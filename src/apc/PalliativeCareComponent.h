@@ -12,7 +12,9 @@ public:
     bool prepare(const RuleEngine& engine, const ReferenceDatabase& database);
 
     // False only when not prepared.
-    bool apply(EpisodeRecord& episode) const;
+    bool apply(EpisodeRecord& episode) const { return apply(episode, nullptr); }
+    // The same with the episode's "TRETSPEF", unless nullptr, as the caller holds it.
+    bool apply(EpisodeRecord& episode, const std::string* specialty) const;
 
 private:
     TriggerLookup specialty_;

@@ -33,11 +33,10 @@ const UnbundledHrgComponent::CodeTriggers& UnbundledHrgComponent::triggersOf(con
     return it == triggersByCode_.end() ? kNone : it->second;
 }
 
-bool UnbundledHrgComponent::apply(EpisodeRecord& episode) const {
+bool UnbundledHrgComponent::apply(EpisodeRecord& episode, TextList& procedures, const std::string* specialty) const {
     if (!prepared_) return false;
     bool result = true;
     bool specialtyPending = true;
-    TextList& procedures = episode.arrayRef("Procedure");
     episode.valueRef("GateTriggerField") = "Procedure";
     std::string* gatePosition = nullptr;  // made by the first code, as each code writes it
     for (size_t p = 0; p < procedures.size(); ++p) {
@@ -49,13 +48,13 @@ bool UnbundledHrgComponent::apply(EpisodeRecord& episode) const {
         const bool consumed = matchGroup(groupOne_, triggers->groupOne, true, episode, procedures, position, result);
         if (specialtyPending) {
             specialtyPending = false;
-            applySpecialty(episode, result);
+            applySpecialty(episode, specialty, result);
         }
         // A consumed code is looked up again as it now stands.
         if (consumed) triggers = &triggersOf(procedures[p]);
         matchGroup(groupTwo_, triggers->groupTwo, false, episode, procedures, position, result);
     }
-    if (specialtyPending) applySpecialty(episode, result);
+    if (specialtyPending) applySpecialty(episode, specialty, result);
     return result;
 }
 
@@ -89,10 +88,11 @@ bool UnbundledHrgComponent::matchGroup(const Group& group, const Triggers& trigg
     return false;
 }
 
-void UnbundledHrgComponent::applySpecialty(EpisodeRecord& episode, bool& result) const {
+void UnbundledHrgComponent::applySpecialty(EpisodeRecord& episode, const std::string* specialty, bool& result) const {
     if (!specialty_.prepared()) return;
     TriggerMatch match;
-    const TriggerEntry* entry = specialty_.match(episode, episode.valueRef("TRETSPEF"), false, match);
+    const TriggerEntry* entry =
+        specialty_.match(episode, specialty != nullptr ? *specialty : episode.valueRef("TRETSPEF"), false, match);
     if (!entry) return;
     episode.appendValue("UnbundledHRG", entry->hrg);
     if (entry->hrg == kUngroupedHrg) result = false;

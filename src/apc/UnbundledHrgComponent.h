@@ -22,7 +22,12 @@ public:
     bool prepare(const RuleEngine& engine, const CodeDeleteLogic& codeDelete, const ReferenceDatabase& database);
 
     // False when an unbundled "UZ01Z" was produced, or not prepared.
-    bool apply(EpisodeRecord& episode) const;
+    bool apply(EpisodeRecord& episode) const {
+        return prepared_ && apply(episode, episode.arrayRef("Procedure"), nullptr);
+    }
+    // The same with the episode's "Procedure" and, unless nullptr, its
+    // "TRETSPEF" as the caller holds them.
+    bool apply(EpisodeRecord& episode, TextList& procedures, const std::string* specialty) const;
 
 private:
     struct CodeDrivenComponent {
@@ -49,7 +54,7 @@ private:
     template <typename Group, typename Triggers>
     bool matchGroup(const Group& group, const Triggers& triggers, bool reportsCodeErrors, EpisodeRecord& episode,
                     TextList& procedures, int32_t position, bool& result) const;
-    void applySpecialty(EpisodeRecord& episode, bool& result) const;
+    void applySpecialty(EpisodeRecord& episode, const std::string* specialty, bool& result) const;
 
     bool prepared_ = false;
     const CodeDeleteLogic* codeDelete_ = nullptr;

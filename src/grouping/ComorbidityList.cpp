@@ -13,8 +13,7 @@ bool leftOutOfList(std::string_view primary, std::string_view diagnosis) {
 
 }  // namespace
 
-bool ComorbidityList::apply(EpisodeRecord& record) const {
-    const TextList& diagnoses = record.arrayRef("Diagnosis");
+bool ComorbidityList::apply(EpisodeRecord& record, const TextList& diagnoses) const {
     TextList& comorbidities = record.arrayRef("DiagnosisCC");
     if (diagnoses.empty()) return true;
     const std::string& primary = diagnoses.front();

@@ -10,7 +10,9 @@ namespace casemix {
 class ComorbidityList {
 public:
     // Appends to what "DiagnosisCC" already holds; always true.
-    bool apply(EpisodeRecord& record) const;
+    bool apply(EpisodeRecord& record) const { return apply(record, record.arrayRef("Diagnosis")); }
+    // The same with the record's "Diagnosis" as the caller holds it.
+    bool apply(EpisodeRecord& record, const TextList& diagnoses) const;
 };
 
 }  // namespace casemix

@@ -17,9 +17,8 @@ bool DiagnosisComponent::prepare(const RuleEngine& engine, const ReferenceDataba
     return primaryDiagnosisTriggers_.prepare(engine, database, "Core1", "ICD");
 }
 
-bool DiagnosisComponent::apply(EpisodeRecord& record) const {
+bool DiagnosisComponent::apply(EpisodeRecord& record, const TextList& diagnoses) const {
     if (!primaryDiagnosisTriggers_.prepared()) return false;
-    const TextList& diagnoses = record.arrayRef("Diagnosis");
     if (diagnoses.empty()) return false;
     const std::string& primary = diagnoses.front();
     const TriggerGroupList* groups = primaryDiagnosisTriggers_.find(primary);

@@ -11,7 +11,11 @@ class DiagnosisComponent {
 public:
     bool prepare(const RuleEngine& engine, const ReferenceDatabase& database);
     // False when not prepared or the record has no diagnosis.
-    bool apply(EpisodeRecord& record) const;
+    bool apply(EpisodeRecord& record) const {
+        return primaryDiagnosisTriggers_.prepared() && apply(record, record.arrayRef("Diagnosis"));
+    }
+    // The same with the record's "Diagnosis" as the caller holds it.
+    bool apply(EpisodeRecord& record, const TextList& diagnoses) const;
 
 private:
     TriggerLookup primaryDiagnosisTriggers_;

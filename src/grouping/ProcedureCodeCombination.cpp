@@ -17,9 +17,8 @@ bool ProcedureCodeCombination::prepare(const CodeDeleteLogic& codeDeletion, cons
     return true;
 }
 
-bool ProcedureCodeCombination::apply(EpisodeRecord& record) const {
+bool ProcedureCodeCombination::apply(EpisodeRecord& record, TextList& procedures) const {
     if (combinations_ == nullptr) return false;
-    TextList& procedures = record.arrayRef("Procedure");
     record.valueRef("GateTriggerField") = "Procedure";
     CodeDeleteLogic::Marks marks;
     // Forward walk in place: a result code is never looked up again, a blanked code has no rows.

@@ -13,7 +13,11 @@ class ProcedureCodeCombination {
 public:
     bool prepare(const CodeDeleteLogic& codeDeletion, const RuleEngine& engine, const ReferenceDatabase& database);
     // False only when not ready.
-    bool apply(EpisodeRecord& record) const;
+    bool apply(EpisodeRecord& record) const {
+        return combinations_ != nullptr && apply(record, record.arrayRef("Procedure"));
+    }
+    // The same with the record's "Procedure" as the caller holds it.
+    bool apply(EpisodeRecord& record, TextList& procedures) const;
 
 private:
     const ReferenceDatabase::CombinationTable* combinations_ = nullptr;

@@ -13,9 +13,8 @@ bool ProcedureComponent::prepare(const RuleEngine& engine, const ReferenceDataba
     return procedureHierarchy_ != nullptr;
 }
 
-bool ProcedureComponent::apply(EpisodeRecord& record) const {
+bool ProcedureComponent::apply(EpisodeRecord& record, const TextList& procedures) const {
     if (procedureHierarchy_ == nullptr) return false;
-    const TextList& procedures = record.arrayRef("Procedure");
     if (procedures.empty()) return false;
     const RankedCode dominant = highestRanked(procedures, *procedureHierarchy_);
     if (!dominant.found()) return false;

@@ -11,7 +11,11 @@ class ProcedureComponent {
 public:
     bool prepare(const RuleEngine& engine, const ReferenceDatabase& database);
     // False when not ready, or when no procedure HRG was found.
-    bool apply(EpisodeRecord& record) const;
+    bool apply(EpisodeRecord& record) const {
+        return procedureHierarchy_ != nullptr && apply(record, record.arrayRef("Procedure"));
+    }
+    // The same with the record's "Procedure" as the caller holds it.
+    bool apply(EpisodeRecord& record, const TextList& procedures) const;
 
 private:
     TriggerLookup procedureTriggers_;

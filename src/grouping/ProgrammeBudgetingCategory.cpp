@@ -23,8 +23,7 @@ bool ProgrammeBudgetingCategory::addCategory(EpisodeRecord& record, const std::s
     return true;
 }
 
-bool ProgrammeBudgetingCategory::apply(EpisodeRecord& record) const {
-    const TextList& diagnoses = record.arrayRef("Diagnosis");
+bool ProgrammeBudgetingCategory::apply(EpisodeRecord& record, const TextList& diagnoses) const {
     if (!diagnoses.empty() && diagnosisTriggers_.prepared()) return addCategory(record, diagnoses.front());
     addIfAbsent(record, kUnknownCategory);
     return false;

@@ -11,7 +11,9 @@ class ProgrammeBudgetingCategory {
 public:
     bool prepare(const RuleEngine& engine, const ReferenceDatabase& database);
     // From the first diagnosis; false when there is none or not prepared.
-    bool apply(EpisodeRecord& record) const;
+    bool apply(EpisodeRecord& record) const { return apply(record, record.arrayRef("Diagnosis")); }
+    // The same with the record's "Diagnosis" as the caller holds it.
+    bool apply(EpisodeRecord& record, const TextList& diagnoses) const;
     // From the spell's "PDiag"; false when it is empty or not prepared.
     bool applyToSpell(EpisodeRecord& spell) const;
 

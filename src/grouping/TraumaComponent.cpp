@@ -19,22 +19,36 @@ bool TraumaComponent::prepare(const RuleEngine& engine, const ReferenceDatabase&
 
 bool TraumaComponent::apply(EpisodeRecord& record) const {
     const TextList& diagnoses = record.arrayRef("Diagnosis");
-    if (diagnoses.empty()) return false;
+    const TriggerEntry* entry = matchDiagnosis(record, diagnoses);
+    if (entry == nullptr) return !diagnoses.empty();
+    return refine(record, record.arrayRef("Procedure"));
+}
+
+bool TraumaComponent::apply(EpisodeRecord& record, const TextList& diagnoses, const TextList& procedures) const {
+    const TriggerEntry* entry = matchDiagnosis(record, diagnoses);
+    if (entry == nullptr) return !diagnoses.empty();
+    return refine(record, procedures);
+}
+
+const TriggerEntry* TraumaComponent::matchDiagnosis(EpisodeRecord& record, const TextList& diagnoses) const {
+    if (diagnoses.empty()) return nullptr;
     const TriggerGroupList* groups = diagnosisTriggers_.find(diagnoses.front());
     writeGateValues(record, "Diagnosis", 0);
 
     TriggerMatch match;
     const TriggerEntry* entry = diagnosisTriggers_.match(record, groups, false, match);
-    if (entry == nullptr) return true;
-    record.setValue("TraumaHRG", entry->hrg);
+    if (entry != nullptr) record.setValue("TraumaHRG", entry->hrg);
+    return entry;
+}
 
-    const TextList& procedures = record.arrayRef("Procedure");
+bool TraumaComponent::refine(EpisodeRecord& record, const TextList& procedures) const {
     if (traumaProcedureHierarchy_ == nullptr) return true;
     const RankedCode dominant = highestRanked(procedures, *traumaProcedureHierarchy_);
     if (!dominant.found()) return true;
     std::string& dominantCode = record.valueRef("DomTraumaProcedure");
     dominantCode = procedures[dominant.position];
     writeGateValues(record, "Procedure", dominant.position);
+    TriggerMatch match;
     const TriggerEntry* refined = procedureTriggers_.match(record, dominantCode, false, match);
     if (refined != nullptr) record.setValue("TraumaHRG", refined->hrg);
     return true;

@@ -137,6 +137,54 @@ TEST_P(EpisodeFaultTest, FaultyEpisodeGroupsToTheErrorHrg) {
 INSTANTIATE_TEST_SUITE_P(Cases, EpisodeFaultTest, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct FieldListCase {
+    const char* name;
+    const char* removedList;  // rows taken out of the validation lists; "" for none
+};
+
+// The fields that grouping reads again are checked in their rule's place, also when a
+// list before them is missing and its rule is not added.
+const FieldListCase kFieldListCases[] = {{"EveryList", ""}, {"WithoutTheNeonatalCareList", "NEOCARE,8\n"}};
+
+class FieldCheckOrderTest : public ::testing::TestWithParam<FieldListCase> {};
+
+TEST_P(FieldCheckOrderTest, FaultsAreReportedInRuleOrderAndSeenByGrouping) {
+    TableTexts tables = apcTables();
+    const std::string removed = GetParam().removedList;
+    if (!removed.empty()) {
+        ASSERT_NE(tables.validationLists.find(removed), std::string::npos);
+        tables.validationLists.erase(tables.validationLists.find(removed), removed.size());
+    }
+    auto database = loadTables(tables);
+    APCProcessor processor;
+    ASSERT_TRUE(processor.prepare(*database));
+    SpellRecord spell;
+    spell.setValue("Id", "S1");
+    spell.episodes.reserve(1);
+    EpisodeRecord& episode = spell.episodes.emplace_back();
+    fillCleanEpisode(episode, "1");
+    episode.setValue("TRETSPEF", "");
+    episode.setValue("EpiDur", "4");
+    episode.setValue("CLASSPAT", "9");
+    episode.values.erase("Age");
+
+    EXPECT_TRUE(processor.process(spell));
+    EXPECT_EQ(episode.errors, (std::vector{plainError("Age", "", IsBlank, EpisodeSection),
+                                           plainError("TRETSPEF", "", IsBlank, EpisodeSection),
+                                           plainError("EpiDur", "4", IsInvalid, EpisodeSection),
+                                           plainError("CLASSPAT", "9", IsInvalid, EpisodeSection)}));
+    EXPECT_EQ(valueOr(episode, "EpiDur"), "0");
+    EXPECT_EQ(valueOr(episode, "EpiDurValue"), "0");
+    EXPECT_EQ(valueOr(episode, "PSSCLASSPAT"), "9");
+    EXPECT_EQ(valueOr(episode, "PSSAge"), "");
+    EXPECT_EQ(valueOr(episode, "AdmiType"), "<absent>");  // no type for an unknown class
+    EXPECT_EQ(valueOr(episode, "AdmiTypeNE"), "");
+    EXPECT_EQ(valueOr(episode, "HRG"), "UZ01Z");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldCheckOrderTest, ::testing::ValuesIn(kFieldListCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(APCProcessorTest, InvalidDurationIsReplacedAndFlagged) {
     spell.episodes.reserve(1);
     addEpisode("1").setValue("EpiDur", "4");
