@@ -1,6 +1,5 @@
 #include "modes/EmPairTable.h"
 
-#include <bit>
 #include <string_view>
 
 namespace casemix {
@@ -14,11 +13,7 @@ constexpr std::string_view kTreatmentMark = "+T ";
 
 void EmPairTable::build(const TriggerCodeMap& combinations) {
     combinations_ = &combinations;
-    size_t count = 16;
-    while (count < combinations.size() * 2) count *= 2;
-    slots_.assign(count, Slot{});
-    shift_ = 64 - std::countr_zero(count);
-    used_ = 0;
+    pairs_.reset(combinations.size());
     for (const auto& [code, groups] : combinations) {
         const std::string_view key = code;
         if (!key.starts_with(kInvestigationMark)) continue;
@@ -30,7 +25,7 @@ void EmPairTable::build(const TriggerCodeMap& combinations) {
             const std::string_view investigation = key.substr(kInvestigationMark.size(), mark - kInvestigationMark.size());
             const std::string_view treatment = key.substr(mark + kTreatmentMark.size());
             if (isShortCode(investigation) && isShortCode(treatment))
-                add(shortCodeNumber(investigation), shortCodeNumber(treatment), &groups);
+                pairs_.add(shortCodeNumber(investigation), shortCodeNumber(treatment), &groups);
         }
     }
 }
@@ -43,34 +38,7 @@ const TriggerGroupList* EmPairTable::find(const std::string& investigation, cons
         const auto found = combinations_->find(key);
         return found == combinations_->end() ? nullptr : &found->second;
     }
-    const uint64_t first = shortCodeNumber(investigation);
-    const uint64_t second = shortCodeNumber(treatment);
-    for (size_t slot = slotOf(first, second);; slot = (slot + 1) & (slots_.size() - 1)) {
-        const Slot& held = slots_[slot];
-        if (held.groups == nullptr) return nullptr;
-        if (held.investigation == first && held.treatment == second) return held.groups;
-    }
-}
-
-void EmPairTable::add(uint64_t investigation, uint64_t treatment, const TriggerGroupList* groups) {
-    // A key with more than one treatment mark gives more than one pair.
-    if ((used_ + 1) * 2 > slots_.size()) {
-        std::vector<Slot> previous(slots_.size() * 2);
-        previous.swap(slots_);
-        shift_ = 64 - std::countr_zero(slots_.size());
-        used_ = 0;
-        for (const Slot& held : previous) {
-            if (held.groups != nullptr) add(held.investigation, held.treatment, held.groups);
-        }
-    }
-    size_t slot = slotOf(investigation, treatment);
-    while (slots_[slot].groups != nullptr) slot = (slot + 1) & (slots_.size() - 1);
-    slots_[slot] = Slot{investigation, treatment, groups};
-    ++used_;
-}
-
-size_t EmPairTable::slotOf(uint64_t investigation, uint64_t treatment) const {
-    return shortCodeSlot(investigation ^ std::rotl(treatment * 0xC2B2AE3D27D4EB4Full, 29), shift_);
+    return pairs_.find(shortCodeNumber(investigation), shortCodeNumber(treatment));
 }
 
 }  // namespace casemix

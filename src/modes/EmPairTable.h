@@ -6,9 +6,8 @@
 // ("I <investigation>+T <treatment>") and hashing it.
 
 #include <string>
-#include <vector>
 
-#include "reference/ShortCode.h"
+#include "reference/ShortCodeTable.h"
 #include "rules/Trigger.h"
 
 namespace casemix {
@@ -22,18 +21,8 @@ public:
     const TriggerGroupList* find(const std::string& investigation, const std::string& treatment) const;
 
 private:
-    struct Slot {
-        uint64_t investigation = 0;
-        uint64_t treatment = 0;
-        const TriggerGroupList* groups = nullptr;  // nullptr: a free slot
-    };
-    void add(uint64_t investigation, uint64_t treatment, const TriggerGroupList* groups);
-    size_t slotOf(uint64_t investigation, uint64_t treatment) const;
-
     const TriggerCodeMap* combinations_ = nullptr;
-    std::vector<Slot> slots_;  // a power of two long, at most half used
-    size_t used_ = 0;
-    int shift_ = 64;
+    ShortCodeTable<TriggerGroupList> pairs_;
 };
 
 }  // namespace casemix

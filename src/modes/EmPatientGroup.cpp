@@ -5,6 +5,8 @@ namespace casemix {
 bool EmPatientGroup::prepare(const RuleEngine& engine, const ReferenceDatabase& database) {
     engine_ = &engine;
     patientGroups_ = database.findTriggerCodes("EM", "AEPatGroup");
+    index_.reset();
+    if (patientGroups_ != nullptr) index_.build(*patientGroups_);
     return patientGroups_ != nullptr;
 }
 
@@ -15,10 +17,10 @@ bool EmPatientGroup::apply(EpisodeRecord& attendance, std::string& hrg) const {
     if (hrg.empty()) return false;
 
     const std::string& patientGroup = attendance.valueRef("AEPatGroup");
-    auto groups = patientGroups_->find(patientGroup);
-    if (groups == patientGroups_->end()) return false;
+    const TriggerGroupList* groups = index_.find(patientGroup);
+    if (groups == nullptr) return false;
     TriggerMatch match;
-    if (!engine_->matchTrigger(attendance, groups->second, false, match)) return false;
+    if (!engine_->matchTrigger(attendance, *groups, false, match)) return false;
     // The error HRG never overrides an HRG the attendance already earned.
     if (match.entry->hrg == "UZ01Z") return false;
     hrg = match.entry->hrg;

@@ -21,6 +21,7 @@ bool RenalProcessor::prepare(const ReferenceDatabase& database) {
     // Without the modality triggers the mode answers as never prepared, also
     // after an earlier preparation whose tables have since been reloaded.
     modalities_ = nullptr;
+    modalityIndex_.reset();
     setFieldLists({}, {}, {});
 
     database_ = &database;
@@ -31,6 +32,7 @@ bool RenalProcessor::prepare(const ReferenceDatabase& database) {
     if (!engine_.prepare(database)) return false;
     modalities_ = database.findTriggerCodes("Renal", "RenalMod");
     if (modalities_ == nullptr) return false;
+    modalityIndex_.build(*modalities_);
 
     setFieldLists({"RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "Age"}, {}, {"HRG"});
     return true;
@@ -66,10 +68,10 @@ bool RenalProcessor::checkRecord(EpisodeRecord& record, std::string*& modality) 
 }
 
 void RenalProcessor::groupByModality(EpisodeRecord& record, const std::string& modality) const {
-    auto groups = modalities_->find(modality);
-    if (groups == modalities_->end()) return;
+    const TriggerGroupList* groups = modalityIndex_.find(modality);
+    if (groups == nullptr) return;
     TriggerMatch match;
-    if (!engine_.matchTrigger(record, groups->second, false, match)) return;
+    if (!engine_.matchTrigger(record, *groups, false, match)) return;
     const TriggerEntry& outcome = *match.entry;
     if (!outcome.hrg.empty() && outcome.hrg.front() == 'U') {
         // An error outcome writes no HRG; only the renal error code is reported.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "grouping/EpisodeValidator.h"
+#include "modes/TriggerCodeIndex.h"
 #include "plugin/IModeProcessor.h"
 #include "rules/RuleEngine.h"
 #include "rules/Trigger.h"
@@ -26,6 +27,7 @@ private:
 
     const ReferenceDatabase* database_ = nullptr;
     const TriggerCodeMap* modalities_ = nullptr;
+    TriggerCodeIndex modalityIndex_;
     std::unique_ptr<EpisodeValidator> validator_;
     // Whether every field rule was added, so that the fields may be passed by position.
     bool everyRuleAdded_ = false;

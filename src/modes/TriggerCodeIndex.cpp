@@ -1,0 +1,20 @@
+#include "modes/TriggerCodeIndex.h"
+
+namespace casemix {
+
+void TriggerCodeIndex::build(const TriggerCodeMap& codes) {
+    codes_ = &codes;
+    shortCodes_.reset(codes.size());
+    for (const auto& [code, groups] : codes) {
+        if (isShortCode(code)) shortCodes_.add(shortCodeNumber(code), 0, &groups);
+    }
+}
+
+const TriggerGroupList* TriggerCodeIndex::find(const std::string& code) const {
+    if (codes_ == nullptr) return nullptr;
+    if (isShortCode(code)) return shortCodes_.find(shortCodeNumber(code), 0);
+    const auto found = codes_->find(code);
+    return found == codes_->end() ? nullptr : &found->second;
+}
+
+}  // namespace casemix
