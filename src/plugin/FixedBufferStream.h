@@ -26,10 +26,27 @@ public:
     // A run of characters: copied whole when it fits, otherwise as far as
     // the buffer reaches; every character is counted either way.
     void write(const char* text, size_t length) {
-        const uint64_t room = count_ < capacity_ ? capacity_ - count_ : 0;
-        const size_t copied = length <= room ? length : static_cast<size_t>(room);
-        if (copied > 0) std::memcpy(buffer_ + count_, text, copied);
+        if (length <= room()) {
+            copy(buffer_ + count_, text, length);
+        } else if (room() > 0) {
+            std::memcpy(buffer_ + count_, text, static_cast<size_t>(room()));
+        }
         count_ += length;
+    }
+
+    // A run of characters between two quotes.
+    void writeQuoted(const char* text, size_t length) {
+        if (length + 2 <= room()) {
+            char* at = buffer_ + count_;
+            at[0] = '"';
+            copy(at + 1, text, length);
+            at[length + 1] = '"';
+            count_ += length + 2;
+            return;
+        }
+        Put('"');
+        write(text, length);
+        Put('"');
     }
 
     // Terminates the text: after it when there is room, otherwise in the
@@ -48,6 +65,26 @@ public:
     }
 
 private:
+    uint64_t room() const { return count_ < capacity_ ? capacity_ - count_ : 0; }
+
+    // Most runs are short texts: up to sixteen bytes they are copied in two
+    // overlapping moves instead of a call.
+    static void copy(char* to, const char* from, size_t length) {
+        if (length > 16) {
+            std::memcpy(to, from, length);
+        } else if (length >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + length - 8, from + length - 8, 8);
+        } else if (length >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + length - 4, from + length - 4, 4);
+        } else if (length > 0) {
+            to[0] = from[0];
+            to[length / 2] = from[length / 2];
+            to[length - 1] = from[length - 1];
+        }
+    }
+
     char* buffer_;
     uint64_t capacity_;
     uint64_t count_ = 0;

@@ -60,10 +60,16 @@ inline size_t unescapedLength(std::string_view text) {
 }
 
 // Writes text as a quoted JSON string into sink, which takes Put(char) and
-// write(const char*, size_t).
+// write(const char*, size_t); most texts need no escape and go in one run.
 template <typename Sink>
 void writeString(Sink& sink, std::string_view text) {
     static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    if constexpr (requires { sink.writeQuoted(text.data(), text.size()); }) {
+        if (unescapedLength(text) == text.size()) {
+            sink.writeQuoted(text.data(), text.size());
+            return;
+        }
+    }
     sink.Put('"');
     for (;;) {
         const size_t clean = unescapedLength(text);

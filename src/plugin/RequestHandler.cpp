@@ -36,10 +36,9 @@ void RequestHandler::respond(const char* request, FixedBufferStream& out) const 
     std::unique_ptr<char[]> longText;
     if (length >= sizeof localText) longText = std::make_unique_for_overwrite<char[]>(length + 1);
     char* text = longText ? longText.get() : localText;
-    std::memcpy(text, request, length + 1);
     SpellRecord spell;
     GroupingRequest parsed;
-    if (!RequestReader::read(text, spell, parsed)) {
+    if (!RequestReader::read({request, length}, text, spell, parsed)) {
         writer.writeEmpty();
         return;
     }

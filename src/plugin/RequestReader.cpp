@@ -12,13 +12,18 @@ constexpr std::string_view kNulEscape = "\\u0000";
 // objects and arrays, and grows in the pool when needed.
 constexpr size_t kParseStackSize = 1024;
 
-// Iterative parsing keeps a deeply nested request off the call stack;
-// parsing in place saves copying every text of the request.
 // The elements an array item has room for when its first string is read;
 // the parser does not tell the array's size in advance.
 constexpr size_t kListRoom = 8;
 
-constexpr unsigned kParseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
+// Requests are parsed in place, which saves copying every text. Shallow
+// ones, as real requests are, are parsed recursively, which is quicker; a
+// request nested deeper than the limit is parsed again iteratively, which
+// keeps it off the call stack however deep it is.
+constexpr unsigned kShallowFlags = rapidjson::kParseInsituFlag;
+constexpr unsigned kDeepFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
+constexpr size_t kShallowDepth = 32;
+constexpr size_t kNoDepthLimit = static_cast<size_t>(-1);
 
 }  // namespace
 
@@ -27,17 +32,34 @@ std::string_view RequestReader::cutAtNul(const char* text, size_t length) {
     return {text, nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length};
 }
 
-bool RequestReader::read(char* text, SpellRecord& spell, GroupingRequest& request) {
+bool RequestReader::read(std::string_view requestText, char* text, SpellRecord& spell, GroupingRequest& request) {
     // Looked for before parsing in place overwrites the escapes; an escaped
     // reverse solidus before "u0000" only costs the search.
-    RequestReader reader(spell, request, std::string_view(text).find(kNulEscape) != std::string_view::npos);
+    const bool mayHoldNul = requestText.find(kNulEscape) != std::string_view::npos;
+    const Outcome outcome = parse<kShallowFlags>(requestText, text, spell, request, mayHoldNul, kShallowDepth);
+    if (outcome != Outcome::TooDeep) return outcome == Outcome::Read;
+    // The first parse stopped part way: its items are dropped and the text copied afresh.
+    spell.values.clear();
+    spell.arrays.clear();
+    spell.episodes.clear();
+    request = GroupingRequest();
+    return parse<kDeepFlags>(requestText, text, spell, request, mayHoldNul, kNoDepthLimit) == Outcome::Read;
+}
+
+template <unsigned parseFlags>
+RequestReader::Outcome RequestReader::parse(std::string_view requestText, char* text, SpellRecord& spell,
+                                            GroupingRequest& request, bool mayHoldNul, size_t depthLimit) {
+    std::memcpy(text, requestText.data(), requestText.size());
+    text[requestText.size()] = '\0';
+    RequestReader reader(spell, request, mayHoldNul, depthLimit);
     alignas(std::max_align_t) char stackChunk[2048];
     rapidjson::MemoryPoolAllocator<> stackAllocator(stackChunk, sizeof stackChunk);
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> parser(
         &stackAllocator, kParseStackSize);
     rapidjson::GenericInsituStringStream<rapidjson::UTF8<>> stream(text);
-    parser.Parse<kParseFlags>(stream, reader);
-    return !parser.HasParseError() && reader.groupValid_ && reader.spellValid_;
+    parser.Parse<parseFlags>(stream, reader);
+    if (reader.tooDeep_) return Outcome::TooDeep;
+    return !parser.HasParseError() && reader.groupValid_ && reader.spellValid_ ? Outcome::Read : Outcome::Rejected;
 }
 
 bool RequestReader::open(const Level& level) {
@@ -48,32 +70,34 @@ bool RequestReader::open(const Level& level) {
 }
 
 bool RequestReader::StartObject() {
+    if (!withinDepth()) return false;
     if (ignored_ > 0) return ignoreContainer();
-    if (depth_ == 0) return open(Level{Place::Root});
+    if (depth_ == 0) return open(Level(Place::Root));
     const Level& level = top();
     if (level.place == Place::Root && level.member == Member::Spell) {
         spellValid_ = true;
-        return open(Level{Place::Spell, &spell_});
+        return open(Level(Place::Spell, &spell_));
     }
-    if (level.place == Place::Episodes) return open(Level{Place::Episode, &spell_.episodes.emplace_back()});
+    if (level.place == Place::Episodes) return open(Level(Place::Episode, &spell_.episodes.emplace_back()));
     return ignoreContainer();
 }
 
 bool RequestReader::StartArray() {
+    if (!withinDepth()) return false;
     if (ignored_ > 0) return ignoreContainer();
     if (depth_ == 0) return false;  // the request is no object
     const Level& level = top();
     switch (level.place) {
         case Place::Root:
             if (level.member == Member::ExtraSpellItems)
-                return open(Level{Place::Names, nullptr, Member::Ignored, {}, nullptr, &request_.extraSpellItems});
+                return open(Level(Place::Names, nullptr, {}, &request_.extraSpellItems));
             if (level.member == Member::ExtraEpisodeItems)
-                return open(Level{Place::Names, nullptr, Member::Ignored, {}, nullptr, &request_.extraEpisodeItems});
+                return open(Level(Place::Names, nullptr, {}, &request_.extraEpisodeItems));
             break;
         case Place::Spell:
         case Place::Episode:
-            if (level.member == Member::Episodes) return open(Level{Place::Episodes});
-            if (level.member == Member::Item) return open(Level{Place::Items, level.record, Member::Ignored, level.name});
+            if (level.member == Member::Episodes) return open(Level(Place::Episodes));
+            if (level.member == Member::Item) return open(Level(Place::Items, level.record, level.name));
             break;
         default:
             break;

@@ -15,12 +15,13 @@ namespace casemix {
 
 class RequestReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestReader> {
 public:
-    // Parses text in place and fills spell and request from it; text must
-    // outlive both. False when the request cannot be grouped at all (not
-    // JSON, not an object, no string "Group", no object "Spell"): it then
-    // gets the empty answer. Of a top-level name given more than once only
-    // the first member counts.
-    static bool read(char* text, SpellRecord& spell, GroupingRequest& request);
+    // Copies requestText into text (room for its size + 1), parses it there
+    // in place and fills spell and request from it; text must outlive both.
+    // False when the request cannot be grouped at all (not JSON, not an
+    // object, no string "Group", no object "Spell"): it then gets the empty
+    // answer. Of a top-level name given more than once only the first
+    // member counts.
+    static bool read(std::string_view requestText, char* text, SpellRecord& spell, GroupingRequest& request);
 
     // The parser's events.
     bool StartObject();
@@ -46,6 +47,11 @@ private:
     enum class Member { Ignored, Group, Spell, ExtraSpellItems, ExtraEpisodeItems, Item, Episodes };
 
     struct Level {
+        Level() = default;
+        explicit Level(Place at, EpisodeRecord* items = nullptr, std::string_view itemName = {},
+                       ItemNames* extraNames = nullptr)
+            : place(at), record(items), name(itemName), names(extraNames) {}
+
         Place place = Place::Root;
         EpisodeRecord* record = nullptr;  // whose items the object or the array item holds
         Member member = Member::Ignored;  // of an object: the member whose value comes next
@@ -54,8 +60,14 @@ private:
         ItemNames* names = nullptr;       // the extra items being read
     };
 
-    RequestReader(SpellRecord& spell, GroupingRequest& request, bool mayHoldNul)
-        : spell_(spell), request_(request), mayHoldNul_(mayHoldNul) {}
+    enum class Outcome { Read, Rejected, TooDeep };
+
+    RequestReader(SpellRecord& spell, GroupingRequest& request, bool mayHoldNul, size_t depthLimit)
+        : spell_(spell), request_(request), mayHoldNul_(mayHoldNul), depthLimit_(depthLimit) {}
+
+    template <unsigned parseFlags>
+    static Outcome parse(std::string_view requestText, char* text, SpellRecord& spell, GroupingRequest& request,
+                         bool mayHoldNul, size_t depthLimit);
 
     // A JSON string's text up to its first NUL: the host's texts are C strings.
     std::string_view textOf(const char* text, size_t length) const {
@@ -69,10 +81,18 @@ private:
         ++ignored_;
         return true;
     }
+    // Stops the parse of a request nested deeper than the limit.
+    bool withinDepth() {
+        if (depth_ + ignored_ < depthLimit_) return true;
+        tooDeep_ = true;
+        return false;
+    }
 
     SpellRecord& spell_;
     GroupingRequest& request_;
     bool mayHoldNul_;
+    size_t depthLimit_;
+    bool tooDeep_ = false;
     bool groupFound_ = false, spellFound_ = false, extraSpellFound_ = false, extraEpisodeFound_ = false;
     bool groupValid_ = false, spellValid_ = false;
     // The open containers from the outermost one the reader ignores; they may nest deeply.

@@ -67,13 +67,6 @@ void ResponseWriter::writeError(const ErrorEntry& error, std::string_view contex
     json_.endObject();
 }
 
-void ResponseWriter::writeKey(std::string_view name, std::string_view key) {
-    if (key.empty())
-        json_.key(name);
-    else
-        json_.keyText(key);
-}
-
 void ResponseWriter::writeId(const EpisodeRecord& record) {
     static const OutputItem kId("Id");
     if (kId.kind != NotRegistered) writeItem(kId.name, kId.kind, kId.key, record);

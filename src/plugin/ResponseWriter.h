@@ -42,7 +42,12 @@ private:
     // Written only when the record holds the item; key is the name's key
     // text, or empty to make it from the name.
     void writeItem(std::string_view name, FieldKind kind, std::string_view key, const EpisodeRecord& record);
-    void writeKey(std::string_view name, std::string_view key);
+    void writeKey(std::string_view name, std::string_view key) {
+        if (key.empty())
+            json_.key(name);
+        else
+            json_.keyText(key);
+    }
     void writeId(const EpisodeRecord& record);
 
     JsonTextWriter json_;

@@ -38,8 +38,8 @@ class RequestMapping : public ::testing::TestWithParam<MappingCase> {};
 TEST_P(RequestMapping, FillsTheRecords) {
     SpellRecord spell;
     GroupingRequest request;
-    std::string text = GetParam().request;
-    ASSERT_TRUE(RequestReader::read(text.data(), spell, request));
+    std::string text(GetParam().request.size() + 1, '\0');
+    ASSERT_TRUE(RequestReader::read(GetParam().request, text.data(), spell, request));
     EXPECT_EQ(describe(spell), GetParam().records);
     EXPECT_EQ(request.group, "T");
 }
@@ -86,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"Group\u0000x":"T","Spell\u0000":{"Id":"S"}})", "Id=S;"},
         MappingCase{"FirstOfTwoSpellsIsRead",
                     R"({"Group":"T","Spell":{"Id":"1"},"Spell":{"Id":"2"}})", "Id=1;"},
+        MappingCase{"DeeplyNestedIsReadOnceOnly",
+                    R"({"Group":"T","Spell":{"Id":"S","BP":["a"],"Episodes":[{"Id":"1"}],"Deep":)" +
+                        std::string(40, '[') + std::string(40, ']') + R"(,"X":"y"}})",
+                    "Id=S;X=y;BP=[a]; | Id=1;"},
         MappingCase{"EpisodesInsideAnEpisodeIsAnItem",
                     R"({"Group":"T","Spell":{"Episodes":[{"Episodes":["a"],"X":[["b"],"c"],"Y":{"Z":"d"}}]}})",
                     " | Episodes=[a];X=[c];"},
@@ -97,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ExtraItemsCase {
     const char* name;
-    const char* request;
+    std::string request;
     ItemNames spellItems;
     ItemNames episodeItems;
 };
@@ -107,8 +111,8 @@ class ExtraItems : public ::testing::TestWithParam<ExtraItemsCase> {};
 TEST_P(ExtraItems, AreTheStringElementsInOrder) {
     SpellRecord spell;
     GroupingRequest request;
-    std::string text = GetParam().request;
-    ASSERT_TRUE(RequestReader::read(text.data(), spell, request));
+    std::string text(GetParam().request.size() + 1, '\0');
+    ASSERT_TRUE(RequestReader::read(GetParam().request, text.data(), spell, request));
     EXPECT_EQ(request.extraSpellItems, GetParam().spellItems);
     EXPECT_EQ(request.extraEpisodeItems, GetParam().episodeItems);
 }
@@ -124,6 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExtraItemsCase{"NameEndsAtTheFirstNul",
                        R"({"Group":"T","Spell":{},"ExtraSpellItems\u0000":["HRG"]})", {"HRG"}, {}},
         ExtraItemsCase{"NotAnArray", R"({"Group":"T","Spell":{},"ExtraSpellItems":"HRG"})", {}, {}},
+        ExtraItemsCase{"DeeplyNestedRequestReadOnceOnly",
+                       R"({"ExtraSpellItems":["HRG"],"Group":"T","Spell":{"Deep":)" + std::string(40, '[') +
+                           std::string(40, ']') + R"(},"ExtraEpisodeItems":["BP"]})",
+                       {"HRG"},
+                       {"BP"}},
         ExtraItemsCase{"OnlyTheFirstListCounts",
                        R"({"Group":"T","Spell":{},"ExtraSpellItems":"HRG","ExtraSpellItems":["BP"],"ExtraEpisodeItems":[["HRG"],"BP"],"ExtraEpisodeItems":["SSC"]})",
                        {},
@@ -140,8 +149,8 @@ class RejectedRequest : public ::testing::TestWithParam<RejectedCase> {};
 TEST_P(RejectedRequest, CannotBeGrouped) {
     SpellRecord spell;
     GroupingRequest request;
-    std::string text = GetParam().request;
-    EXPECT_FALSE(RequestReader::read(text.data(), spell, request));
+    std::string text(GetParam().request.size() + 1, '\0');
+    EXPECT_FALSE(RequestReader::read(GetParam().request, text.data(), spell, request));
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, RejectedRequest,
