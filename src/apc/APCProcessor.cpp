@@ -179,7 +179,7 @@ bool APCProcessor::groupEpisode(EpisodeRecord& episode, CheckedItems& items) con
 
     episode.success = ready_ && unbundledValid && valid && episode.errors.empty();
     if (!episode.success) markUngrouped(episode);
-    trimpoints_.apply(episode, false);
+    trimpoints_.apply(episode, false, items.duration, nullptr);
     return episode.success;
 }
 
@@ -226,7 +226,7 @@ void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell, const CheckedItems& 
     if (!spellValid) markUngrouped(episode);
     applyAgeAdmissionTypes(episode, &age, &patientClass,
                            items.admissionMethod ? items.admissionMethod : episode.findValue("ADMIMETH"));
-    trimpoints_.apply(episode, true);
+    trimpoints_.apply(episode, true, items.duration, items.admissionMethod);
     episode.success = !isUngrouped(episode);
     // The response reports the spell's own flag; here it is the episode's outcome.
     spell.success = episode.success;

@@ -17,16 +17,20 @@ bool isPlannedAdmission(const std::string& method) {
 
 }  // namespace
 
-bool TrimpointComponent::apply(EpisodeRecord& record, bool spellForm) const {
+bool TrimpointComponent::apply(EpisodeRecord& record, bool spellForm, const std::string* duration,
+                               const std::string* admissionMethod) const {
     if (!trimpoints_) return false;
     auto row = trimpoints_->find(record.valueRef("HRG"));
     if (row == trimpoints_->end()) return true;
     const TrimpointRecord& trimpoint = row->second;
 
     int32_t limit = trimpoint.episode;
-    if (spellForm) limit = isPlannedAdmission(record.valueRef("ADMIMETH")) ? trimpoint.spellPlanned : trimpoint.spellOther;
+    if (spellForm) {
+        const std::string& method = admissionMethod != nullptr ? *admissionMethod : record.valueRef("ADMIMETH");
+        limit = isPlannedAdmission(method) ? trimpoint.spellPlanned : trimpoint.spellOther;
+    }
 
-    const std::string* duration = record.findValue("EpiDur");
+    if (duration == nullptr) duration = record.findValue("EpiDur");
     int64_t days = duration && !duration->empty() ? leadingWholeNumber(*duration) : 0;
     int64_t excess = days - limit;
     if (excess < 0) excess = 0;

@@ -13,7 +13,10 @@ public:
     void prepare(const ReferenceDatabase::TrimpointTable& trimpoints) { trimpoints_ = &trimpoints; }
 
     // False only without a table; an HRG the table lacks writes nothing.
-    bool apply(EpisodeRecord& record, bool spellForm) const;
+    bool apply(EpisodeRecord& record, bool spellForm) const { return apply(record, spellForm, nullptr, nullptr); }
+    // The same with the record's "EpiDur" and "ADMIMETH", unless nullptr, as the caller holds them.
+    bool apply(EpisodeRecord& record, bool spellForm, const std::string* duration,
+               const std::string* admissionMethod) const;
 
 private:
     const ReferenceDatabase::TrimpointTable* trimpoints_ = nullptr;

@@ -27,7 +27,7 @@ bool DiagnosisComponent::apply(EpisodeRecord& record, const TextList& diagnoses)
     TriggerMatch match;
     const TriggerEntry* entry = primaryDiagnosisTriggers_.match(record, groups, false, match);
     if (entry == nullptr) return true;
-    if (record.findValue("DiagHRG") == nullptr) record.setValue("DiagHRG", entry->hrg);
+    if (auto [candidate, added] = record.values.try_emplace("DiagHRG"); added) candidate->second = entry->hrg;
     if (isErrorHrg(entry->hrg)) {
         record.setValue("HRG_ERROR", entry->errorCode);
         for (const auto& [errorText, code] : kDiagnosisErrors) {
