@@ -8,7 +8,7 @@
 
 #include <boost/unordered_map.hpp>
 
-#include "grouping/CodeHash.h"
+#include "rules/CodeHash.h"
 #include "grouping/TriggerLookup.h"
 #include "rules/CodeDeleteLogic.h"
 

@@ -6,17 +6,20 @@ bool ApproachOrSiteCodes::prepare(const ReferenceDatabase& database) {
     const CodeList* approach = database.findCodeList("Approach");
     const CodeList* site = database.findCodeList("Site");
     if (approach == nullptr || site == nullptr) {
-        approach_ = site_ = nullptr;
+        keep(nullptr, nullptr);
         return false;
     }
-    approach_ = approach;
-    site_ = site;
+    keep(approach, site);
     return true;
 }
 
-bool ApproachOrSiteCodes::listed(const std::string& code) const {
-    if (code.empty()) return false;
-    return (approach_ != nullptr && approach_->count(code) != 0) || (site_ != nullptr && site_->count(code) != 0);
+void ApproachOrSiteCodes::keep(const CodeList* approach, const CodeList* site) {
+    ready_ = approach != nullptr && site != nullptr;
+    codes_.clear();
+    for (const CodeList* list : {approach, site}) {
+        if (list == nullptr) continue;
+        for (const auto& [code, value] : *list) codes_.insert(code);
+    }
 }
 
 }  // namespace casemix

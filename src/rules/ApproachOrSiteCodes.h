@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include <boost/unordered_set.hpp>
+
 #include "reference/ReferenceDatabase.h"
+#include "rules/CodeHash.h"
 #include "rules/Rule.h"
 
 namespace casemix {
@@ -12,20 +15,23 @@ namespace casemix {
 class ApproachOrSiteCodes {
 public:
     ApproachOrSiteCodes() = default;
-    ApproachOrSiteCodes(const CodeList* approach, const CodeList* site) : approach_(approach), site_(site) {}
+    ApproachOrSiteCodes(const CodeList* approach, const CodeList* site) { keep(approach, site); }
 
     // Keeps "Approach" and "Site"; when either is absent, keeps neither and answers false.
     bool prepare(const ReferenceDatabase& database);
-    bool ready() const { return approach_ != nullptr && site_ != nullptr; }
+    bool ready() const { return ready_; }
 
     // A key of either list; the empty text never is one here.
-    bool listed(const std::string& code) const;
+    bool listed(const std::string& code) const { return !code.empty() && codes_.find(code) != codes_.end(); }
     // Where an empty entry may stand between a code and its approach or site.
     bool listedOrEmpty(const std::string& code) const { return code.empty() || listed(code); }
 
 private:
-    const CodeList* approach_ = nullptr;
-    const CodeList* site_ = nullptr;
+    void keep(const CodeList* approach, const CodeList* site);
+
+    bool ready_ = false;  // both lists are kept
+    // The keys of both lists in one set, so that a code is looked up once.
+    boost::unordered_set<std::string, CodeHash> codes_;
 };
 
 }  // namespace casemix
