@@ -1,5 +1,7 @@
 #include "modes/EMProcessor.h"
 
+#include "records/FieldCatalogue.h"
+
 namespace casemix {
 namespace {
 
@@ -9,6 +11,10 @@ constexpr const char* kNoInvestigation = "24";
 constexpr const char* kNoTreatment = "99";
 // The HRG of an attendance that could not be grouped.
 constexpr const char* kUngrouped = "UZ01Z";
+// The items that record the pair that gave the HRG.
+constexpr const char* kPairInvestigation = "PINV";
+constexpr const char* kPairTreatment = "PTRE";
+
 // In the order in which checkAttendance passes the fields it has read.
 constexpr EpisodeValidator::PlainRule kFieldRules[] = {
     {"Invest", true, "Invest"}, {"Treat", true, "Treat"}, {"Age", false, "Age"}, {"AEPatGroup", true, "AEPatGroup"}};
@@ -30,6 +36,9 @@ bool EMProcessor::prepare(const ReferenceDatabase& database) {
 
     combinations_ = combinations;
     pairs_.build(*combinations);
+    // Rules read only catalogued items: while the pair items are not, no
+    // rule sees them, and they need writing only once, for the best pair.
+    pairItemsRead_ = fieldKind(kPairInvestigation) != NotRegistered || fieldKind(kPairTreatment) != NotRegistered;
     setFieldLists({"Age", "AEPatGroup", "Invest", "Treat"}, {}, {"HRG"});
 
     // Created last, so an attendance is only ever checked by a fully prepared mode.
@@ -56,6 +65,8 @@ bool EMProcessor::checkAttendance(EpisodeRecord& attendance, TextList& investiga
 
 void EMProcessor::groupByPairs(EpisodeRecord& attendance, const TextList& investigations,
                                const TextList& treatments, std::string& hrg) const {
+    const std::string* bestInvestigation = nullptr;
+    const std::string* bestTreatment = nullptr;
     for (const std::string& investigation : investigations) {
         for (const std::string& treatment : treatments) {
             const TriggerGroupList* groups = pairs_.find(investigation, treatment);
@@ -66,9 +77,17 @@ void EMProcessor::groupByPairs(EpisodeRecord& attendance, const TextList& invest
             // first; on a tie the pair tried first keeps the HRG.
             if (!hrg.empty() && !(match.entry->hrg < hrg)) continue;
             hrg = match.entry->hrg;
-            attendance.setValue("PINV", investigation);
-            attendance.setValue("PTRE", treatment);
+            bestInvestigation = &investigation;
+            bestTreatment = &treatment;
+            if (pairItemsRead_) {
+                attendance.setValue(kPairInvestigation, investigation);
+                attendance.setValue(kPairTreatment, treatment);
+            }
         }
+    }
+    if (bestInvestigation != nullptr && !pairItemsRead_) {
+        attendance.setValue(kPairInvestigation, *bestInvestigation);
+        attendance.setValue(kPairTreatment, *bestTreatment);
     }
 }
 
