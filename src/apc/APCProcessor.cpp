@@ -165,15 +165,16 @@ bool APCProcessor::groupEpisode(EpisodeRecord& episode, CheckedItems& items) con
     else
         applyEpisodeDurations(episode);
 
+    GateWriter gate(episode);
     comorbidities_.apply(episode, diagnoses);
-    codeCombination_.apply(episode, procedures);
-    const bool unbundledValid = unbundled_.apply(episode, procedures, items.specialty);
+    codeCombination_.apply(episode, procedures, gate);
+    const bool unbundledValid = unbundled_.apply(episode, procedures, items.specialty, gate);
     palliativeCare_.apply(episode, items.specialty);
-    trauma_.apply(episode, diagnoses, procedures);
+    trauma_.apply(episode, diagnoses, procedures, gate);
     burns_.apply(episode);
-    procedure_.apply(episode, procedures);
+    procedure_.apply(episode, procedures, gate);
     globalException_.apply(episode);
-    diagnosis_.apply(episode, diagnoses);
+    diagnosis_.apply(episode, diagnoses, gate);
     chooseHrg(episode);
     episodeCategory_.apply(episode, diagnoses);
 

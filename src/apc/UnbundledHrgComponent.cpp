@@ -3,7 +3,6 @@
 #include "apc/HrgChoice.h"
 #include "grouping/DayCountedHrg.h"
 #include "grouping/ProcedureCodeError.h"
-#include "records/Numbers.h"
 
 namespace casemix {
 
@@ -33,17 +32,16 @@ const UnbundledHrgComponent::CodeTriggers& UnbundledHrgComponent::triggersOf(con
     return it == triggersByCode_.end() ? kNone : it->second;
 }
 
-bool UnbundledHrgComponent::apply(EpisodeRecord& episode, TextList& procedures, const std::string* specialty) const {
+bool UnbundledHrgComponent::apply(EpisodeRecord& episode, TextList& procedures, const std::string* specialty,
+                                  GateWriter& gate) const {
     if (!prepared_) return false;
     bool result = true;
     bool specialtyPending = true;
-    episode.valueRef("GateTriggerField") = "Procedure";
-    std::string* gatePosition = nullptr;  // made by the first code, as each code writes it
+    gate.writeField("Procedure");
     for (size_t p = 0; p < procedures.size(); ++p) {
         if (procedures[p].empty()) continue;
         const auto position = static_cast<int32_t>(p);
-        if (gatePosition == nullptr) gatePosition = &episode.valueRef("GateTriggerPos");
-        *gatePosition = formatInteger(position);
+        gate.writePosition(position);
         const CodeTriggers* triggers = &triggersOf(procedures[p]);
         const bool consumed = matchGroup(groupOne_, triggers->groupOne, true, episode, procedures, position, result);
         if (specialtyPending) {

@@ -23,11 +23,12 @@ public:
 
     // False when an unbundled "UZ01Z" was produced, or not prepared.
     bool apply(EpisodeRecord& episode) const {
-        return prepared_ && apply(episode, episode.arrayRef("Procedure"), nullptr);
+        GateWriter gate(episode);
+        return prepared_ && apply(episode, episode.arrayRef("Procedure"), nullptr, gate);
     }
-    // The same with the episode's "Procedure" and, unless nullptr, its
-    // "TRETSPEF" as the caller holds them.
-    bool apply(EpisodeRecord& episode, TextList& procedures, const std::string* specialty) const;
+    // The same with the episode's "Procedure", gate items and, unless
+    // nullptr, its "TRETSPEF" as the caller holds them.
+    bool apply(EpisodeRecord& episode, TextList& procedures, const std::string* specialty, GateWriter& gate) const;
 
 private:
     struct CodeDrivenComponent {

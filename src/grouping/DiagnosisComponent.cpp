@@ -17,12 +17,12 @@ bool DiagnosisComponent::prepare(const RuleEngine& engine, const ReferenceDataba
     return primaryDiagnosisTriggers_.prepare(engine, database, "Core1", "ICD");
 }
 
-bool DiagnosisComponent::apply(EpisodeRecord& record, const TextList& diagnoses) const {
+bool DiagnosisComponent::apply(EpisodeRecord& record, const TextList& diagnoses, GateWriter& gate) const {
     if (!primaryDiagnosisTriggers_.prepared()) return false;
     if (diagnoses.empty()) return false;
     const std::string& primary = diagnoses.front();
     const TriggerGroupList* groups = primaryDiagnosisTriggers_.find(primary);
-    writeGateValues(record, "Diagnosis", 0);
+    gate.write("Diagnosis", 0);
 
     TriggerMatch match;
     const TriggerEntry* entry = primaryDiagnosisTriggers_.match(record, groups, false, match);

@@ -12,10 +12,11 @@ public:
     bool prepare(const RuleEngine& engine, const ReferenceDatabase& database);
     // False when not prepared or the record has no diagnosis.
     bool apply(EpisodeRecord& record) const {
-        return primaryDiagnosisTriggers_.prepared() && apply(record, record.arrayRef("Diagnosis"));
+        GateWriter gate(record);
+        return primaryDiagnosisTriggers_.prepared() && apply(record, record.arrayRef("Diagnosis"), gate);
     }
-    // The same with the record's "Diagnosis" as the caller holds it.
-    bool apply(EpisodeRecord& record, const TextList& diagnoses) const;
+    // The same with the record's "Diagnosis" and its gate items as the caller holds them.
+    bool apply(EpisodeRecord& record, const TextList& diagnoses, GateWriter& gate) const;
 
 private:
     TriggerLookup primaryDiagnosisTriggers_;

@@ -1,7 +1,5 @@
 #include "grouping/ProcedureCodeCombination.h"
 
-#include "grouping/TriggerLookup.h"
-
 namespace casemix {
 
 bool ProcedureCodeCombination::prepare(const CodeDeleteLogic& codeDeletion, const RuleEngine& engine,
@@ -17,9 +15,9 @@ bool ProcedureCodeCombination::prepare(const CodeDeleteLogic& codeDeletion, cons
     return true;
 }
 
-bool ProcedureCodeCombination::apply(EpisodeRecord& record, TextList& procedures) const {
+bool ProcedureCodeCombination::apply(EpisodeRecord& record, TextList& procedures, GateWriter& gate) const {
     if (combinations_ == nullptr) return false;
-    record.valueRef("GateTriggerField") = "Procedure";
+    gate.writeField("Procedure");
     CodeDeleteLogic::Marks marks;
     // Forward walk in place: a result code is never looked up again, a blanked code has no rows.
     for (size_t p = 0; p < procedures.size(); ++p) {
@@ -27,7 +25,7 @@ bool ProcedureCodeCombination::apply(EpisodeRecord& record, TextList& procedures
         auto rows = combinations_->find(procedures[p]);
         if (rows == combinations_->end()) continue;
         const int32_t position = static_cast<int32_t>(p);
-        writeGatePosition(record, position);
+        gate.writePosition(position);
         for (const CombinationEntry& row : rows->second) {
             if (!engine_->evaluateRuleSet(record, row.ruleSet, false)) continue;
             marks.clear();

@@ -13,7 +13,7 @@ bool ProcedureComponent::prepare(const RuleEngine& engine, const ReferenceDataba
     return procedureHierarchy_ != nullptr;
 }
 
-bool ProcedureComponent::apply(EpisodeRecord& record, const TextList& procedures) const {
+bool ProcedureComponent::apply(EpisodeRecord& record, const TextList& procedures, GateWriter& gate) const {
     if (procedureHierarchy_ == nullptr) return false;
     if (procedures.empty()) return false;
     const RankedCode dominant = highestRanked(procedures, *procedureHierarchy_);
@@ -22,7 +22,7 @@ bool ProcedureComponent::apply(EpisodeRecord& record, const TextList& procedures
     const std::string& dominantCode = procedures[dominant.position];
     const TriggerGroupList* groups = procedureTriggers_.find(dominantCode);
     record.setValue("DGVP", dominantCode);
-    writeGateValues(record, "Procedure", dominant.position);
+    gate.write("Procedure", dominant.position);
     if (groups == nullptr) return false;
 
     // The rules then discount the dominant procedure itself.

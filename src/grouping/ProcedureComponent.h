@@ -12,10 +12,11 @@ public:
     bool prepare(const RuleEngine& engine, const ReferenceDatabase& database);
     // False when not ready, or when no procedure HRG was found.
     bool apply(EpisodeRecord& record) const {
-        return procedureHierarchy_ != nullptr && apply(record, record.arrayRef("Procedure"));
+        GateWriter gate(record);
+        return procedureHierarchy_ != nullptr && apply(record, record.arrayRef("Procedure"), gate);
     }
-    // The same with the record's "Procedure" as the caller holds it.
-    bool apply(EpisodeRecord& record, const TextList& procedures) const;
+    // The same with the record's "Procedure" and its gate items as the caller holds them.
+    bool apply(EpisodeRecord& record, const TextList& procedures, GateWriter& gate) const;
 
 private:
     TriggerLookup procedureTriggers_;

@@ -18,22 +18,25 @@ bool TraumaComponent::prepare(const RuleEngine& engine, const ReferenceDatabase&
 }
 
 bool TraumaComponent::apply(EpisodeRecord& record) const {
+    GateWriter gate(record);
     const TextList& diagnoses = record.arrayRef("Diagnosis");
-    const TriggerEntry* entry = matchDiagnosis(record, diagnoses);
+    const TriggerEntry* entry = matchDiagnosis(record, diagnoses, gate);
     if (entry == nullptr) return !diagnoses.empty();
-    return refine(record, record.arrayRef("Procedure"));
+    return refine(record, record.arrayRef("Procedure"), gate);
 }
 
-bool TraumaComponent::apply(EpisodeRecord& record, const TextList& diagnoses, const TextList& procedures) const {
-    const TriggerEntry* entry = matchDiagnosis(record, diagnoses);
+bool TraumaComponent::apply(EpisodeRecord& record, const TextList& diagnoses, const TextList& procedures,
+                            GateWriter& gate) const {
+    const TriggerEntry* entry = matchDiagnosis(record, diagnoses, gate);
     if (entry == nullptr) return !diagnoses.empty();
-    return refine(record, procedures);
+    return refine(record, procedures, gate);
 }
 
-const TriggerEntry* TraumaComponent::matchDiagnosis(EpisodeRecord& record, const TextList& diagnoses) const {
+const TriggerEntry* TraumaComponent::matchDiagnosis(EpisodeRecord& record, const TextList& diagnoses,
+                                                    GateWriter& gate) const {
     if (diagnoses.empty()) return nullptr;
     const TriggerGroupList* groups = diagnosisTriggers_.find(diagnoses.front());
-    writeGateValues(record, "Diagnosis", 0);
+    gate.write("Diagnosis", 0);
 
     TriggerMatch match;
     const TriggerEntry* entry = diagnosisTriggers_.match(record, groups, false, match);
@@ -41,13 +44,13 @@ const TriggerEntry* TraumaComponent::matchDiagnosis(EpisodeRecord& record, const
     return entry;
 }
 
-bool TraumaComponent::refine(EpisodeRecord& record, const TextList& procedures) const {
+bool TraumaComponent::refine(EpisodeRecord& record, const TextList& procedures, GateWriter& gate) const {
     if (traumaProcedureHierarchy_ == nullptr) return true;
     const RankedCode dominant = highestRanked(procedures, *traumaProcedureHierarchy_);
     if (!dominant.found()) return true;
     std::string& dominantCode = record.valueRef("DomTraumaProcedure");
     dominantCode = procedures[dominant.position];
-    writeGateValues(record, "Procedure", dominant.position);
+    gate.write("Procedure", dominant.position);
     TriggerMatch match;
     const TriggerEntry* refined = procedureTriggers_.match(record, dominantCode, false, match);
     if (refined != nullptr) record.setValue("TraumaHRG", refined->hrg);

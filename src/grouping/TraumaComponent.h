@@ -12,14 +12,14 @@ public:
     bool prepare(const RuleEngine& engine, const ReferenceDatabase& database);
     // False when the record has no diagnosis. Tables that are missing find nothing.
     bool apply(EpisodeRecord& record) const;
-    // The same with the record's "Diagnosis" and "Procedure" as the caller holds them.
-    bool apply(EpisodeRecord& record, const TextList& diagnoses, const TextList& procedures) const;
+    // The same with the record's "Diagnosis", "Procedure" and gate items as the caller holds them.
+    bool apply(EpisodeRecord& record, const TextList& diagnoses, const TextList& procedures, GateWriter& gate) const;
 
 private:
     // The primary diagnosis's trauma entry, written as "TraumaHRG"; nullptr when none.
-    const TriggerEntry* matchDiagnosis(EpisodeRecord& record, const TextList& diagnoses) const;
+    const TriggerEntry* matchDiagnosis(EpisodeRecord& record, const TextList& diagnoses, GateWriter& gate) const;
     // After a diagnosis entry: the dominant trauma procedure's refinement.
-    bool refine(EpisodeRecord& record, const TextList& procedures) const;
+    bool refine(EpisodeRecord& record, const TextList& procedures, GateWriter& gate) const;
 
     TriggerLookup diagnosisTriggers_;
     TriggerLookup procedureTriggers_;

@@ -15,6 +15,16 @@ void writeGateValues(EpisodeRecord& record, std::string_view field, int32_t posi
     writeGatePosition(record, position);
 }
 
+void GateWriter::writeField(std::string_view field) {
+    if (field_ == nullptr) field_ = &record_.valueRef("GateTriggerField");
+    field_->assign(field);
+}
+
+void GateWriter::writePosition(int32_t position) {
+    if (position_ == nullptr) position_ = &record_.valueRef("GateTriggerPos");
+    *position_ = formatInteger(position);
+}
+
 const TriggerEntry* firstMatch(const RuleEngine* engine, const EpisodeRecord& record, const TriggerGroupList* groups,
                                bool excludeDominantProcedure, TriggerMatch& match) {
     match = TriggerMatch{};

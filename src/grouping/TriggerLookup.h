@@ -22,6 +22,24 @@ bool isErrorHrg(std::string_view hrg);
 void writeGateValues(EpisodeRecord& record, std::string_view field, int32_t position);
 void writeGatePosition(EpisodeRecord& record, int32_t position);
 
+// The same writes for the steps of one record in turn: each item is found
+// (or made) at its first write and kept for the next ones.
+class GateWriter {
+public:
+    explicit GateWriter(EpisodeRecord& record) : record_(record) {}
+    void write(std::string_view field, int32_t position) {
+        writeField(field);
+        writePosition(position);
+    }
+    void writeField(std::string_view field);
+    void writePosition(int32_t position);
+
+private:
+    EpisodeRecord& record_;
+    std::string* field_ = nullptr;
+    std::string* position_ = nullptr;
+};
+
 // The first passing entry of a trigger list; nullptr when there is no list,
 // no engine, or nothing passes (the match then holds two nones).
 const TriggerEntry* firstMatch(const RuleEngine* engine, const EpisodeRecord& record, const TriggerGroupList* groups,
