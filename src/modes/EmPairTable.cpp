@@ -30,15 +30,13 @@ void EmPairTable::build(const TriggerCodeMap& combinations) {
     }
 }
 
-const TriggerGroupList* EmPairTable::find(const std::string& investigation, const std::string& treatment) const {
+const TriggerGroupList* EmPairTable::findByKey(const std::string& investigation,
+                                               const std::string& treatment) const {
     if (combinations_ == nullptr) return nullptr;
-    if (!isShortCode(investigation) || !isShortCode(treatment)) {
-        std::string key;
-        key.append(kInvestigationMark).append(investigation).append(kTreatmentMark).append(treatment);
-        const auto found = combinations_->find(key);
-        return found == combinations_->end() ? nullptr : &found->second;
-    }
-    return pairs_.find(shortCodeNumber(investigation), shortCodeNumber(treatment));
+    std::string key;
+    key.append(kInvestigationMark).append(investigation).append(kTreatmentMark).append(treatment);
+    const auto found = combinations_->find(key);
+    return found == combinations_->end() ? nullptr : &found->second;
 }
 
 }  // namespace casemix

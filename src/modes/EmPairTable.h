@@ -18,9 +18,15 @@ public:
     void build(const TriggerCodeMap& combinations);
 
     // The groups of the pair; nullptr when the tables have none or nothing was built.
-    const TriggerGroupList* find(const std::string& investigation, const std::string& treatment) const;
+    const TriggerGroupList* find(const std::string& investigation, const std::string& treatment) const {
+        if (!isShortCode(investigation) || !isShortCode(treatment)) return findByKey(investigation, treatment);
+        return pairs_.find(shortCodeNumber(investigation), shortCodeNumber(treatment));
+    }
 
 private:
+    // A pair with a longer code, through the key text in the tables' map.
+    const TriggerGroupList* findByKey(const std::string& investigation, const std::string& treatment) const;
+
     const TriggerCodeMap* combinations_ = nullptr;
     ShortCodeTable<TriggerGroupList> pairs_;
 };
