@@ -10,9 +10,8 @@ void TriggerCodeIndex::build(const TriggerCodeMap& codes) {
     }
 }
 
-const TriggerGroupList* TriggerCodeIndex::find(const std::string& code) const {
+const TriggerGroupList* TriggerCodeIndex::findLong(const std::string& code) const {
     if (codes_ == nullptr) return nullptr;
-    if (isShortCode(code)) return shortCodes_.find(shortCodeNumber(code), 0);
     const auto found = codes_->find(code);
     return found == codes_->end() ? nullptr : &found->second;
 }

@@ -18,9 +18,13 @@ public:
     void reset() { *this = TriggerCodeIndex(); }
 
     // The groups of the code; nullptr when the code has none or nothing was built.
-    const TriggerGroupList* find(const std::string& code) const;
+    const TriggerGroupList* find(const std::string& code) const {
+        return isShortCode(code) ? shortCodes_.find(shortCodeNumber(code), 0) : findLong(code);
+    }
 
 private:
+    const TriggerGroupList* findLong(const std::string& code) const;
+
     const TriggerCodeMap* codes_ = nullptr;
     ShortCodeTable<TriggerGroupList> shortCodes_;
 };
