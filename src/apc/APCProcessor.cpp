@@ -155,7 +155,8 @@ bool APCProcessor::groupEpisode(EpisodeRecord& episode, CheckedItems& items) con
     const bool valid = checkEpisode(episode, items);
     TextList& diagnoses = items.diagnoses ? *items.diagnoses : episode.arrayRef("Diagnosis");
     TextList& procedures = items.procedures ? *items.procedures : episode.arrayRef("Procedure");
-    episode.setValue("SpellReportFlag", "0");
+    items.reportFlag = &episode.valueRef("SpellReportFlag");
+    *items.reportFlag = "0";
     if (auto [old, added] = episode.arrays.try_emplace("ProcedureOld"); added) {
         TextList& oldCodes = old->second;
         oldCodes = procedures;
@@ -206,11 +207,15 @@ void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell, const CheckedItems& 
     const bool spellValid = episode.success && spellChecked;
     spell.outputRecord = &episode;
 
-    episode.setValue("SpellReportFlag", "1");
+    if (items.reportFlag)
+        *items.reportFlag = "1";
+    else
+        episode.setValue("SpellReportFlag", "1");
     // Each item is added only when absent, in one lookup.
     if (auto [count, added] = episode.values.try_emplace("EpiCount"); added) count->second = "1";
     if (std::string& days = episode.valueRef("CRITICALCAREDAYS"); days.empty()) days = "0";
-    if (const TextList* diagnoses = episode.findArray("Diagnosis"); diagnoses && !diagnoses->empty()) {
+    const TextList* diagnoses = items.diagnoses ? items.diagnoses : episode.findArray("Diagnosis");
+    if (diagnoses && !diagnoses->empty()) {
         if (auto [primary, added] = episode.values.try_emplace("PDiag"); added) primary->second = diagnoses->front();
         if (diagnoses->size() > 1)
             if (auto [secondary, added] = episode.values.try_emplace("SDiag"); added) secondary->second = (*diagnoses)[1];

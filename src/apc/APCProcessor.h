@@ -43,6 +43,7 @@ private:
         std::string* admissionMethod = nullptr;
         std::string* specialty = nullptr;
         std::string* duration = nullptr;
+        std::string* reportFlag = nullptr;  // "SpellReportFlag", written by grouping
     };
 
     // False when a rule's list is missing (the other rules are added).
