@@ -43,49 +43,38 @@ bool EpisodeValidator::validate(EpisodeRecord& record, std::span<const ReadField
     for (size_t i = 0; i < rules_.size(); ++i) {
         const FieldRule& rule = rules_[i];
         const ReadField field = i < fields.size() ? fields[i] : ReadField{};
-        // The common case, a value read already that passes, without a call.
-        if (rule.kind == SingleField && field.value != nullptr && passes(rule, *field.value)) continue;
-        if (!validateRule(rule, field, record)) clean = false;
+        if (rule.kind == SingleField) {
+            // The common cases, a value that passes or an allowed absence, without a call.
+            std::string* value = field.value != nullptr ? field.value : record.findValue(rule.fieldName);
+            const bool passed = value != nullptr ? passes(rule, *value) : rule.blankAllowed;
+            if (!passed) {
+                reportValue(rule, value, record);
+                clean = false;
+            }
+        } else if (rule.kind == ArrayField) {
+            TextList* elements = field.elements != nullptr ? field.elements : record.findArray(rule.fieldName);
+            if (!validateArray(rule, elements, record)) clean = false;
+        }
     }
     return clean;
 }
 
-bool EpisodeValidator::validateRule(const FieldRule& rule, const ReadField& field, EpisodeRecord& record) const {
-    if (rule.kind == SingleField)
-        return field.value ? validateValue(rule, *field.value, record) : validateSingle(rule, record);
-    if (rule.kind == ArrayField)
-        return field.elements ? validateElements(rule, *field.elements, record) : validateArray(rule, record);
-    return true;
-}
-
-bool EpisodeValidator::validateSingle(const FieldRule& rule, EpisodeRecord& record) const {
-    std::string* value = record.findValue(rule.fieldName);
-    if (value != nullptr) return validateValue(rule, *value, record);
-    if (rule.blankAllowed) return true;
-    return validateValue(rule, record.valueRef(rule.fieldName), record);
-}
-
-bool EpisodeValidator::validateValue(const FieldRule& rule, std::string& value, EpisodeRecord& record) const {
-    return passes(rule, value) || reportValue(rule, value, record);
-}
-
 // Apart from the passing check, so that the check keeps no registers for the entries.
-[[gnu::noinline]] bool EpisodeValidator::reportValue(const FieldRule& rule, std::string& value,
+[[gnu::noinline]] void EpisodeValidator::reportValue(const FieldRule& rule, std::string* value,
                                                      EpisodeRecord& record) const {
     const std::string& reportedField = rule.reportAs.empty() ? rule.fieldName : rule.reportAs;
-    if (value.empty()) {
+    if (value == nullptr || value->empty()) {
+        if (value == nullptr) record.valueRef(rule.fieldName);
         record.addError(plainError(reportedField, std::string(), IsBlank, sectionIndex()));
-        return false;
+        return;
     }
-    record.addError(plainError(reportedField, value, IsInvalid, sectionIndex()));
-    if (!rule.substitute.empty()) value = rule.substitute;
+    record.addError(plainError(reportedField, *value, IsInvalid, sectionIndex()));
+    if (!rule.substitute.empty()) *value = rule.substitute;
     // A flag already present keeps its value.
     if (!rule.flagField.empty() && record.findValue(rule.flagField) == nullptr) record.setValue(rule.flagField, "F");
-    return false;
 }
 
-bool EpisodeValidator::validateArray(const FieldRule& rule, EpisodeRecord& record) const {
-    TextList* elements = record.findArray(rule.fieldName);
+bool EpisodeValidator::validateArray(const FieldRule& rule, TextList* elements, EpisodeRecord& record) const {
     if (elements != nullptr) return validateElements(rule, *elements, record);
     if (rule.blankAllowed) return true;
     record.arrayRef(rule.fieldName);

@@ -69,12 +69,10 @@ private:
     static bool passes(const FieldRule& rule, const std::string& value) {
         return value.empty() ? rule.blankAllowed : rule.values == nullptr || rule.values->contains(value);
     }
-    bool validateRule(const FieldRule& rule, const ReadField& field, EpisodeRecord& record) const;
-    bool validateSingle(const FieldRule& rule, EpisodeRecord& record) const;
-    bool validateValue(const FieldRule& rule, std::string& value, EpisodeRecord& record) const;
-    // Adds the entry of a value that failed its rule; always false.
-    bool reportValue(const FieldRule& rule, std::string& value, EpisodeRecord& record) const;
-    bool validateArray(const FieldRule& rule, EpisodeRecord& record) const;
+    // Adds the entries of a value, absent (nullptr) or present, that failed its rule.
+    void reportValue(const FieldRule& rule, std::string* value, EpisodeRecord& record) const;
+    // Checks an array, absent (nullptr) or present.
+    bool validateArray(const FieldRule& rule, TextList* elements, EpisodeRecord& record) const;
     bool validateElements(const FieldRule& rule, TextList& elements, EpisodeRecord& record) const;
 
     const ReferenceDatabase* database_;
