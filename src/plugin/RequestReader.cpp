@@ -2,6 +2,51 @@
 
 #include <cstring>
 
+#include "plugin/JsonStringScan.h"
+
+namespace casemix {
+namespace {
+
+// The request text as the parser reads it in place. With the parser's own
+// stream of that kind every character of a string takes a full turn of the
+// parser's loop; with this one the characters that stand for themselves are
+// passed over in a tight loop of their own (below).
+struct RequestText : rapidjson::GenericInsituStringStream<rapidjson::UTF8<>> {
+    using GenericInsituStringStream::GenericInsituStringStream;
+};
+
+}  // namespace
+}  // namespace casemix
+
+namespace rapidjson {
+
+template <>
+struct StreamTraits<casemix::RequestText> {
+    enum { copyOptimization = 1 };
+};
+
+// Passes over a string's characters up to its closing quote or next escape;
+// after an escape they move back over the room it freed. The text's final
+// NUL ends the run too, so the loop never leaves the text.
+template <>
+template <>
+inline void GenericReader<UTF8<>, UTF8<>, MemoryPoolAllocator<>>::ScanCopyUnescapedString(casemix::RequestText& is,
+                                                                                           casemix::RequestText& os) {
+    char* from = is.src_;
+    if (os.dst_ == from) {
+        while (!casemix::jsontext::needsEscape(*from)) ++from;
+        is.src_ = from;
+        os.dst_ = from;
+        return;
+    }
+    char* to = os.dst_;
+    while (!casemix::jsontext::needsEscape(*from)) *to++ = *from++;
+    is.src_ = from;
+    os.dst_ = to;
+}
+
+}  // namespace rapidjson
+
 namespace casemix {
 namespace {
 
@@ -56,7 +101,7 @@ RequestReader::Outcome RequestReader::parse(std::string_view requestText, char* 
     rapidjson::MemoryPoolAllocator<> stackAllocator(stackChunk, sizeof stackChunk);
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> parser(
         &stackAllocator, kParseStackSize);
-    rapidjson::GenericInsituStringStream<rapidjson::UTF8<>> stream(text);
+    RequestText stream(text);
     parser.Parse<parseFlags>(stream, reader);
     if (reader.tooDeep_) return Outcome::TooDeep;
     return !parser.HasParseError() && reader.groupValid_ && reader.spellValid_ ? Outcome::Read : Outcome::Rejected;
