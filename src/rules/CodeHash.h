@@ -1,8 +1,9 @@
 #pragma once
-// A hash for the short codes of the reference tables (procedure and
-// diagnosis codes of a few bytes): whole eight-byte words and then the last
-// bytes, mixed with the length, without the byte-by-byte combining of the
-// general string hash.
+// A hash for the short codes of the reference tables (procedure, diagnosis
+// and specialty codes of a few bytes): a code of up to eight bytes is read
+// in at most two loads, longer ones eight bytes at a time, and the result is
+// mixed with the length, without the byte-by-byte combining of the general
+// string hash.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,20 +14,38 @@ namespace casemix {
 
 struct CodeHash {
     size_t operator()(std::string_view code) const noexcept {
-        uint64_t hash = code.size() * 0x9E3779B97F4A7C15ull;
-        size_t at = 0;
-        for (; at + 8 <= code.size(); at += 8) {
-            uint64_t word;
-            std::memcpy(&word, code.data() + at, 8);
-            hash = mixed(hash ^ word);
+        const size_t size = code.size();
+        const char* bytes = code.data();
+        uint64_t hash = size * 0x9E3779B97F4A7C15ull;
+        if (size >= 8) {
+            // Whole words, then the last eight bytes (overlapping the previous word when the size is not a multiple).
+            size_t at = 0;
+            for (; at + 8 < size; at += 8) hash = mixed(hash ^ load64(bytes + at));
+            return static_cast<size_t>(mixed(hash ^ load64(bytes + size - 8)));
         }
-        uint64_t tail = 0;
-        for (size_t shift = 0; at < code.size(); ++at, shift += 8)
-            tail |= uint64_t{static_cast<unsigned char>(code[at])} << shift;
-        return static_cast<size_t>(mixed(hash ^ tail));
+        uint64_t word = 0;
+        if (size >= 4) {
+            // Two overlapping loads cover every byte; with the length they tell codes apart.
+            word = uint64_t{load32(bytes)} | (uint64_t{load32(bytes + size - 4)} << 32);
+        } else if (size > 0) {
+            const auto* unsignedBytes = reinterpret_cast<const unsigned char*>(bytes);
+            word = uint64_t{unsignedBytes[0]} | (uint64_t{unsignedBytes[size / 2]} << 8) |
+                   (uint64_t{unsignedBytes[size - 1]} << 16);
+        }
+        return static_cast<size_t>(mixed(hash ^ word));
     }
 
 private:
+    static uint64_t load64(const char* bytes) {
+        uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        return word;
+    }
+    static uint32_t load32(const char* bytes) {
+        uint32_t word;
+        std::memcpy(&word, bytes, 4);
+        return word;
+    }
     static uint64_t mixed(uint64_t value) {
         value *= 0xFF51AFD7ED558CCDull;
         return value ^ (value >> 32);

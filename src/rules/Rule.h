@@ -10,11 +10,13 @@
 #include <boost/unordered_map.hpp>
 
 #include "records/FieldCatalogue.h"
+#include "rules/CodeHash.h"
 
 namespace casemix {
 
-// Code text to whole number: a level, a value to add, or ignored.
-using CodeList = boost::unordered_map<std::string, int32_t>;
+// Code text to whole number: a level, a value to add, or ignored. Looked up
+// for every code a rule tests, so keyed by the short-code hash.
+using CodeList = boost::unordered_map<std::string, int32_t, CodeHash>;
 
 enum class RuleType : uint8_t {
     DataItemInList = 0,

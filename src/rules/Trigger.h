@@ -8,6 +8,7 @@
 
 #include <boost/unordered_map.hpp>
 
+#include "rules/CodeHash.h"
 #include "rules/Rule.h"
 
 namespace casemix {
@@ -25,8 +26,9 @@ struct TriggerGroup {
 };
 
 using TriggerGroupList = std::vector<TriggerGroup>;
-// Trigger code to its groups, for one component and code kind.
-using TriggerCodeMap = boost::unordered_map<std::string, TriggerGroupList>;
+// Trigger code to its groups, for one component and code kind; keyed by the
+// short-code hash, as each grouping step looks its codes up here.
+using TriggerCodeMap = boost::unordered_map<std::string, TriggerGroupList, CodeHash>;
 
 struct TriggerMatch {
     const TriggerGroup* group = nullptr;
