@@ -69,10 +69,12 @@ void EMProcessor::groupByPairs(EpisodeRecord& attendance, const TextList& invest
     const std::string* bestTreatment = nullptr;
     for (const std::string& investigation : investigations) {
         for (const std::string& treatment : treatments) {
-            const TriggerGroupList* groups = pairs_.find(investigation, treatment);
-            if (groups == nullptr) continue;
+            const EmPairTable::PairGroups pair = pairs_.find(investigation, treatment);
+            if (pair.groups == nullptr) continue;
+            // When no entry of the pair sorts before the HRG held, no match could replace it.
+            if (!hrg.empty() && (pair.lowestHrg == nullptr || !(*pair.lowestHrg < hrg))) continue;
             TriggerMatch match;
-            if (!engine_.matchTrigger(attendance, *groups, false, match)) continue;
+            if (!engine_.matchTrigger(attendance, *pair.groups, false, match)) continue;
             // std::string orders its bytes as unsigned values and a prefix
             // first; on a tie the pair tried first keeps the HRG.
             if (!hrg.empty() && !(match.entry->hrg < hrg)) continue;

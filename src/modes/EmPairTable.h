@@ -6,6 +6,7 @@
 // ("I <investigation>+T <treatment>") and hashing it.
 
 #include <string>
+#include <vector>
 
 #include "reference/ShortCodeTable.h"
 #include "rules/Trigger.h"
@@ -14,21 +15,29 @@ namespace casemix {
 
 class EmPairTable {
 public:
+    struct PairGroups {
+        const TriggerGroupList* groups = nullptr;  // nullptr: the tables have no rule sets for the pair
+        // The HRG that sorts first among the groups' entries; nullptr when they have none.
+        const std::string* lowestHrg = nullptr;
+    };
+
     // Indexes the combination trigger codes, which stay owned by the tables.
     void build(const TriggerCodeMap& combinations);
 
-    // The groups of the pair; nullptr when the tables have none or nothing was built.
-    const TriggerGroupList* find(const std::string& investigation, const std::string& treatment) const {
+    // The groups of the pair; none when the tables have none or nothing was built.
+    PairGroups find(const std::string& investigation, const std::string& treatment) const {
         if (!isShortCode(investigation) || !isShortCode(treatment)) return findByKey(investigation, treatment);
-        return pairs_.find(shortCodeNumber(investigation), shortCodeNumber(treatment));
+        const PairGroups* found = pairs_.find(shortCodeNumber(investigation), shortCodeNumber(treatment));
+        return found != nullptr ? *found : PairGroups{};
     }
 
 private:
     // A pair with a longer code, through the key text in the tables' map.
-    const TriggerGroupList* findByKey(const std::string& investigation, const std::string& treatment) const;
+    PairGroups findByKey(const std::string& investigation, const std::string& treatment) const;
 
     const TriggerCodeMap* combinations_ = nullptr;
-    ShortCodeTable<TriggerGroupList> pairs_;
+    std::vector<PairGroups> keys_;  // one per indexed key; the table points into it
+    ShortCodeTable<PairGroups> pairs_;
 };
 
 }  // namespace casemix

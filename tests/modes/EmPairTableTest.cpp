@@ -49,7 +49,7 @@ TEST(EmPairTableTest, FindsTheKeyOfThePairAndNoOther) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.investigation + " / " + c.treatment);
         const TriggerGroupList* expected = c.key ? &combinations.at(c.key) : nullptr;
-        EXPECT_EQ(table.find(c.investigation, c.treatment), expected);
+        EXPECT_EQ(table.find(c.investigation, c.treatment).groups, expected);
     }
 }
 
@@ -57,12 +57,43 @@ TEST(EmPairTableTest, ManyPairsStayFindableAndAnUnbuiltTableFindsNothing) {
     TriggerCodeMap combinations;
     for (int i = 0; i < 3000; ++i) combinations["I " + std::to_string(i) + "+T " + std::to_string(i % 7)];
     EmPairTable table;
-    EXPECT_EQ(table.find("1", "1"), nullptr);
+    EXPECT_EQ(table.find("1", "1").groups, nullptr);
     table.build(combinations);
     for (int i = 0; i < 3000; ++i) {
-        EXPECT_EQ(table.find(std::to_string(i), std::to_string(i % 7)),
+        EXPECT_EQ(table.find(std::to_string(i), std::to_string(i % 7)).groups,
                   &combinations.at("I " + std::to_string(i) + "+T " + std::to_string(i % 7)));
-        EXPECT_EQ(table.find(std::to_string(i), std::to_string(i % 7 + 1)), nullptr);
+        EXPECT_EQ(table.find(std::to_string(i), std::to_string(i % 7 + 1)).groups, nullptr);
+    }
+}
+
+TEST(EmPairTableTest, GivesTheHrgThatSortsFirstAmongThePairsEntries) {
+    TriggerCodeMap combinations;
+    const auto groupsOf = [](std::vector<std::vector<std::string>> hrgs) {
+        TriggerGroupList groups(hrgs.size());
+        for (size_t g = 0; g < hrgs.size(); ++g)
+            for (const std::string& hrg : hrgs[g]) groups[g].entries.emplace_back().hrg = hrg;
+        return groups;
+    };
+    combinations["I 05+T 07"] = groupsOf({{"VB05Z", "VB07Z"}, {"\xC9" "B01Z", "VB03Z"}});
+    combinations["I 05+T 08"] = groupsOf({{}, {}});
+    combinations["I 05+T LONGTREATMENT"] = groupsOf({{"VB09Z"}, {"VB04Z"}});
+    EmPairTable table;
+    table.build(combinations);
+
+    struct Case {
+        const char* treatment;
+        const char* lowest;  // nullptr: no entries
+    };
+    for (const Case& c : std::vector<Case>{{"07", "VB03Z"}, {"08", nullptr}, {"LONGTREATMENT", "VB04Z"}}) {
+        SCOPED_TRACE(c.treatment);
+        const EmPairTable::PairGroups pair = table.find("05", c.treatment);
+        ASSERT_NE(pair.groups, nullptr);
+        if (c.lowest == nullptr) {
+            EXPECT_EQ(pair.lowestHrg, nullptr);
+        } else {
+            ASSERT_NE(pair.lowestHrg, nullptr);
+            EXPECT_EQ(*pair.lowestHrg, c.lowest);
+        }
     }
 }
 
