@@ -26,18 +26,23 @@ for scale in 1 4; do
   echo "scale $scale: $("$casemix" tables check "$out/synthetic-$scale" | grep '^prepared in')"
 done
 
+# Shared machines are noisy: each benchmark runs five times, the runs of a
+# program's benchmarks interleaved at random so a slow spell of the machine
+# does not fall on one of them only, and the medians are compared.
+runs=(--benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+      --benchmark_report_aggregates_only=true)
 echo "== benchmark programs ($cores cores)"
 for program in "$root"/build-bench/bench/bench_*; do
   [ "${GROUP_ONLY:-0}" = 1 ] && break
   [ -x "$program" ] || continue
   name="$(basename "$program")"
   echo "-- $name, demo tables"
-  "$program" --benchmark_min_time=0.5 | tee "$out/$name.demo.txt"
+  "$program" "${runs[@]}" | tee "$out/$name.demo.txt"
   # The grouping benchmarks take their tables from CASEMIX_TABLES (directly
   # or through bench/BenchSupport.h).
   if grep -qE 'CASEMIX_TABLES|BenchSupport.h' "$root/bench/${name#bench_}.cpp"; then
     echo "-- $name, synthetic scale-1 tables"
-    CASEMIX_TABLES="$out/synthetic-1/" "$program" --benchmark_min_time=0.5 | tee "$out/$name.synthetic.txt"
+    CASEMIX_TABLES="$out/synthetic-1/" "$program" "${runs[@]}" | tee "$out/$name.synthetic.txt"
   fi
 done
 
@@ -48,7 +53,8 @@ for figures in "$out"/bench_*.txt; do
   [ -f "$figures" ] || continue
   awk -v file="$(basename "$figures" .txt)" '
     function ns(value, unit) { return unit == "us" ? value * 1e3 : unit == "ms" ? value * 1e6 : unit == "s" ? value * 1e9 : value }
-    $1 ~ /\// && $3 ~ /^(ns|us|ms|s)$/ {
+    $1 ~ /\/.*_median$/ && $3 ~ /^(ns|us|ms|s)$/ {
+      sub(/_median$/, "", $1)
       key = substr($1, index($1, "/") + 1)
       if ($1 ~ /^parseAndWrite/) floor[key] = ns($2, $3); else { grouping[key] = ns($2, $3); name[key] = $1 }
     }
@@ -66,8 +72,9 @@ awk -v total="$spells" 'length($0) < 2000 { line[n++] = $0 }
   examples/apc.jsonl >"$requests"
 head -n 1000 "$requests" >"$out/apc-spells-1000.jsonl"
 
-run() { # jobs file -> the figures line of the summary
-  "$casemix" group --jobs "$1" "$2" 2>&1 >/dev/null | grep ' jobs, '
+run() { # jobs file -> the figures line of the summary of the fastest of three runs
+  for _ in 1 2 3; do "$casemix" group --jobs "$1" "$2" 2>&1 >/dev/null | grep ' jobs, '; done |
+    sed -E 's/^(.*), ([0-9]+) records/\2 \1, \2 records/' | sort -n -r | head -n 1 | cut -d' ' -f2-
 }
 single=""
 jobs=1

@@ -20,7 +20,7 @@ struct BatchSettings {
     unsigned jobs = 1;
     size_t requestsPerBatch = 16;
     size_t bytesPerBatch = 256 << 10;  // a batch closes early when its requests reach this size
-    size_t batchesPerJob = 3;        // batches in flight per job
+    size_t batchesPerJob = 2;        // batches in flight per job
 };
 
 class BatchGrouper {
