@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "records/ItemMap.h"
+#include "records/NamePrefix.h"
 
 namespace casemix {
 namespace {

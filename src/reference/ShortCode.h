@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "records/ItemMap.h"
+#include "records/NamePrefix.h"
 
 namespace casemix {
 

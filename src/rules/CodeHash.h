@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "records/NamePrefix.h"
+
 namespace casemix {
 
 struct CodeHash {
@@ -23,27 +25,14 @@ struct CodeHash {
             for (; at + 8 < size; at += 8) hash = mixed(hash ^ load64(bytes + at));
             return static_cast<size_t>(mixed(hash ^ load64(bytes + size - 8)));
         }
-        uint64_t word = 0;
-        if (size >= 4) {
-            // Two overlapping loads cover every byte; with the length they tell codes apart.
-            word = uint64_t{load32(bytes)} | (uint64_t{load32(bytes + size - 4)} << 32);
-        } else if (size > 0) {
-            const auto* unsignedBytes = reinterpret_cast<const unsigned char*>(bytes);
-            word = uint64_t{unsignedBytes[0]} | (uint64_t{unsignedBytes[size / 2]} << 8) |
-                   (uint64_t{unsignedBytes[size - 1]} << 16);
-        }
-        return static_cast<size_t>(mixed(hash ^ word));
+        // A shorter code is its bytes as one number; with the length they tell codes apart.
+        return static_cast<size_t>(mixed(hash ^ namePrefix(code)));
     }
 
 private:
     static uint64_t load64(const char* bytes) {
         uint64_t word;
         std::memcpy(&word, bytes, 8);
-        return word;
-    }
-    static uint32_t load32(const char* bytes) {
-        uint32_t word;
-        std::memcpy(&word, bytes, 4);
         return word;
     }
     static uint64_t mixed(uint64_t value) {
