@@ -1,7 +1,5 @@
 #include "modes/EMProcessor.h"
 
-#include "records/FieldCatalogue.h"
-
 namespace casemix {
 namespace {
 
@@ -36,9 +34,6 @@ bool EMProcessor::prepare(const ReferenceDatabase& database) {
 
     combinations_ = combinations;
     pairs_.build(*combinations);
-    // Rules read only catalogued items: while the pair items are not, no
-    // rule sees them, and they need writing only once, for the best pair.
-    pairItemsRead_ = fieldKind(kPairInvestigation) != NotRegistered || fieldKind(kPairTreatment) != NotRegistered;
     setFieldLists({"Age", "AEPatGroup", "Invest", "Treat"}, {}, {"HRG"});
 
     // Created last, so an attendance is only ever checked by a fully prepared mode.
@@ -81,13 +76,11 @@ void EMProcessor::groupByPairs(EpisodeRecord& attendance, const TextList& invest
             hrg = match.entry->hrg;
             bestInvestigation = &investigation;
             bestTreatment = &treatment;
-            if (pairItemsRead_) {
-                attendance.setValue(kPairInvestigation, investigation);
-                attendance.setValue(kPairTreatment, treatment);
-            }
         }
     }
-    if (bestInvestigation != nullptr && !pairItemsRead_) {
+    // Rules read only catalogued items and the pair items are not
+    // catalogued, so no rule sees them: they are written once, for the best pair.
+    if (bestInvestigation != nullptr) {
         attendance.setValue(kPairInvestigation, *bestInvestigation);
         attendance.setValue(kPairTreatment, *bestTreatment);
     }

@@ -28,9 +28,6 @@ private:
 
     const TriggerCodeMap* combinations_ = nullptr;
     EmPairTable pairs_;
-    // Whether rules may read the pair items, which must then be written as
-    // each better pair is found rather than once at the end.
-    bool pairItemsRead_ = false;
     std::unique_ptr<EpisodeValidator> validator_;
     // Whether every field rule was added, so that the fields may be passed by position.
     bool everyRuleAdded_ = false;
