@@ -39,6 +39,19 @@ bool PluginLibrary::open(const std::string& path) {
     resolved = resolved && resolve(lastPrepareError_, "CS_LastPrepareError");
     resolved = resolved && resolve(process_, "CS_Process");
     resolved = resolved && resolve(schema_, "CS_GetSchema");
+    resolved = resolved && resolve(api_.statusClear, "casemix_status_clear");
+    resolved = resolved && resolve(api_.free, "casemix_free");
+    resolved = resolved && resolve(api_.open, "casemix_open");
+    resolved = resolved && resolve(api_.close, "casemix_close");
+    resolved = resolved && resolve(api_.group, "casemix_group");
+    resolved = resolved && resolve(api_.groupAlloc, "casemix_group_alloc");
+    resolved = resolved && resolve(api_.schema, "casemix_schema");
+    resolved = resolved && resolve(api_.info, "casemix_info");
+    resolved = resolved && resolve(api_.fingerprint, "casemix_fingerprint");
+    resolved = resolved && resolve(api_.grouperCode, "casemix_grouper_code");
+    resolved = resolved && resolve(api_.version, "casemix_version");
+    resolved = resolved && resolve(api_.versionNumber, "casemix_version_number");
+    resolved = resolved && resolve(api_.explain, "casemix_explain");
     return resolved;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "casemix/plugin.h"
+#include "cli/GrouperApi.h"
 
 namespace casemix::cli {
 
@@ -28,6 +29,8 @@ public:
     const char* lastPrepareError() const { return lastPrepareError_(); }
     uint32_t process(const char* request, char* buffer, uint32_t size) const { return process_(0, request, buffer, size); }
     uint32_t schema(char* buffer, uint32_t size) const { return schema_(buffer, size); }
+    // The grouper calls of casemix.h (every one resolved once open succeeded).
+    const GrouperApi& api() const { return api_; }
 
 private:
     template <typename Function>
@@ -41,6 +44,7 @@ private:
     const char* (*lastPrepareError_)() = nullptr;
     uint32_t (*process_)(uint32_t, const char*, char*, uint32_t) = nullptr;
     uint32_t (*schema_)(char*, uint32_t) = nullptr;
+    GrouperApi api_;
 };
 
 // Where the host looks for the library when no --plugin is given: beside
