@@ -9,9 +9,10 @@
 #include <boost/unordered_map.hpp>
 
 #include "reference/TableSource.h"
+#include "tableformat/TableFileNames.h"
 #include "reference/ValidationList.h"
-#include "rules/Rule.h"
-#include "rules/Trigger.h"
+#include "reference/Rule.h"
+#include "reference/Trigger.h"
 
 namespace casemix {
 
@@ -36,9 +37,7 @@ struct TableLoadReport {
 
 class ReferenceDatabase {
 public:
-    static constexpr const char* kFileNames[7] = {
-        "ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc", "TriggerAndRulesToHrg.csv.enc",
-        "Combination.csv.enc", "Code.csv.enc", "Trimpoint.csv.enc"};
+    static constexpr const auto& kFileNames = kTableFileNames;
 
     ReferenceDatabase() = default;
     ReferenceDatabase(const ReferenceDatabase&) = delete;  // rules and triggers point into the tables

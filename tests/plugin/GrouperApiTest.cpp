@@ -16,10 +16,10 @@
 #include "DemoTables.h"
 #include "casemix/casemix.h"
 #include "plugin/Processor.h"
-#include "reference/PassPhraseSetting.h"
-#include "reference/Sha256.h"
-#include "reference/SyntheticTables.h"
-#include "reference/TableCipher.h"
+#include "settings/PassPhraseSetting.h"
+#include "tableformat/Sha256.h"
+#include "tablefiles/SyntheticTables.h"
+#include "tablefiles/TableCipher.h"
 
 namespace casemix {
 namespace {
