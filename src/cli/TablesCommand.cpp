@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -61,6 +62,36 @@ int convertTables(const std::string& fromFolder, const std::string& toFolder, bo
         status = kFailure;
     }
     return status;
+}
+
+// The requests wanted, one a line; with every mode, one of each mode in turn,
+// as a mixed extract comes.
+int writeSynthRequests(const SynthRequests& wanted, int32_t scale, uint32_t seed) {
+    static const char* const kModes[] = {"APC", "ACC", "PCC", "NCC", "NAC", "EM", "NRD"};
+    std::vector<std::string> modes;
+    if (wanted.mode == "all")
+        modes.assign(std::begin(kModes), std::end(kModes));
+    else
+        modes.push_back(wanted.mode);
+    std::vector<std::unique_ptr<SyntheticRequestStream>> streams;
+    for (const std::string& mode : modes) {
+        SyntheticRequestOptions options;
+        options.mode = mode;
+        options.seed = seed;
+        options.records = wanted.episodes;
+        options.tables.scale = scale;
+        streams.push_back(std::make_unique<SyntheticRequestStream>(options));
+        if (streams.back()->knowsMode()) continue;
+        std::fprintf(stderr, "casemix: no synthetic requests of mode %s\n", mode.c_str());
+        return kUsage;
+    }
+    std::ofstream file(wanted.file, std::ios::binary | std::ios::trunc);
+    for (size_t n = 0; n < wanted.count && file; ++n)
+        for (const auto& stream : streams) file << stream->next() << '\n';
+    file.close();
+    if (file) return kSuccess;
+    std::fprintf(stderr, "casemix: cannot write %s\n", wanted.file.c_str());
+    return kFailure;
 }
 
 }  // namespace
@@ -134,7 +165,8 @@ int runTablesCheck(const std::string& folder, const std::string& pluginPath) {
     return kFailure;
 }
 
-int runTablesSynth(int32_t scale, uint32_t seed, bool plain, const std::string& outputFolder) {
+int runTablesSynth(int32_t scale, uint32_t seed, bool plain, const std::string& outputFolder,
+                   const SynthRequests& requests) {
     std::optional<std::string> passPhrase;
     if (!plain) {
         passPhrase = passPhraseOrComplain();
@@ -156,7 +188,8 @@ int runTablesSynth(int32_t scale, uint32_t seed, bool plain, const std::string& 
         std::fprintf(stderr, "casemix: cannot write %s\n", target.c_str());
         status = kFailure;
     }
-    return status;
+    if (status != kSuccess || requests.file.empty()) return status;
+    return writeSynthRequests(requests, scale, seed);
 }
 
 }  // namespace casemix::cli

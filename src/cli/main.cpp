@@ -60,6 +60,13 @@ int main(int argc, char** argv) {
     synth->add_option("--scale", scale, "size factor; 1 is about the size of a delivered set")->required()->check(CLI::Range(1, 64));
     synth->add_option("--seed", seed, "seed of the generator; the same seed gives the same tables")->capture_default_str();
     synth->add_option("OUT_DIR", toFolder, "folder for the tables")->required();
+    SynthRequests synthRequests;
+    CLI::Option* requestsFile = synth->add_option("--requests", synthRequests.file, "also write requests that group on the set to this file, one a line");
+    synth->add_option("--requests-mode", synthRequests.mode, "the mode of the requests, or all: each mode in turn")
+        ->check(CLI::IsMember({"all", "APC", "ACC", "PCC", "NCC", "NAC", "EM", "NRD"}))->capture_default_str()->needs(requestsFile);
+    synth->add_option("--requests-count", synthRequests.count, "requests of each mode")->capture_default_str()->needs(requestsFile);
+    synth->add_option("--requests-episodes", synthRequests.episodes,
+                      "episodes of each spell or days of each stay (default: 1 to 5 at random)")->needs(requestsFile);
 
     try {
         app.parse(argc, argv);
@@ -75,6 +82,6 @@ int main(int argc, char** argv) {
     if (*encipher) return runTablesEncipher(fromFolder, toFolder);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
     if (*check) return runTablesCheck(fromFolder, pluginPath);
-    if (*synth) return runTablesSynth(scale, seed, plain, toFolder);
+    if (*synth) return runTablesSynth(scale, seed, plain, toFolder, synthRequests);
     return kUsage;
 }

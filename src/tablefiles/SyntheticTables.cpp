@@ -577,4 +577,20 @@ std::vector<std::string> syntheticRequests(const SyntheticRequestOptions& option
     return requests;
 }
 
+struct SyntheticRequestStream::Writer : SyntheticRequestWriter {
+    using SyntheticRequestWriter::SyntheticRequestWriter;
+};
+
+SyntheticRequestStream::SyntheticRequestStream(const SyntheticRequestOptions& options) : mode_(options.mode) {
+    auto writer = std::make_unique<Writer>(options);
+    if (writer->knows(mode_)) writer_ = std::move(writer);
+}
+
+SyntheticRequestStream::~SyntheticRequestStream() = default;
+
+const std::string& SyntheticRequestStream::next() {
+    if (writer_) current_ = writer_->request(mode_, number_++);
+    return current_;
+}
+
 }  // namespace casemix

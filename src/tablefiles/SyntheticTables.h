@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,28 @@ struct SyntheticRequestOptions {
 // JSON request texts, one per element, that group without data errors on the
 // synthetic set of the same scale; empty for an unknown mode.
 std::vector<std::string> syntheticRequests(const SyntheticRequestOptions& options);
+
+// The same requests one at a time, so that many can be written without
+// holding them all: the n-th call of next() gives the n-th request
+// syntheticRequests gives for the same options (their count is not used).
+class SyntheticRequestStream {
+public:
+    explicit SyntheticRequestStream(const SyntheticRequestOptions& options);
+    ~SyntheticRequestStream();
+    SyntheticRequestStream(const SyntheticRequestStream&) = delete;
+    SyntheticRequestStream& operator=(const SyntheticRequestStream&) = delete;
+
+    // Whether the mode is one of the seven; for any other, next() gives "".
+    bool knowsMode() const { return writer_ != nullptr; }
+    // The next request, valid until the following call.
+    const std::string& next();
+
+private:
+    struct Writer;
+    std::unique_ptr<Writer> writer_;
+    std::string mode_;
+    size_t number_ = 0;
+    std::string current_;  // "" for an unknown mode
+};
 
 }  // namespace casemix

@@ -2,6 +2,8 @@
 // sets through the command, as whoever maintains reference data uses it.
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,59 @@ TEST(TablesCommand, ASynthesizedSetLoadsInFull) {
     EXPECT_THAT(check.out, Not(HasSubstr("(failed)")));
     EXPECT_THAT(check.out, HasSubstr("TriggerAndRulesToHrg.csv.enc"));
 }
+
+// The requests synth writes beside a set group on that set without data
+// errors, through casemix group as anyone reproducing a benchmark runs it.
+struct SynthRequestsCase {
+    const char* label;
+    std::string options;
+    std::map<std::string, size_t> requestsPerMode;  // "Group" value -> lines
+};
+
+void PrintTo(const SynthRequestsCase& c, std::ostream* out) { *out << c.label; }
+
+class SynthRequests : public ::testing::TestWithParam<SynthRequestsCase> {};
+
+std::string groupOf(const std::string& request) {
+    const std::string key = "{\"Group\":\"";
+    if (request.rfind(key, 0) != 0) return "";
+    return request.substr(key.size(), request.find('"', key.size()) - key.size());
+}
+
+TEST_P(SynthRequests, GroupWithoutDataErrorsOnTheSetWrittenWithThem) {
+    const SynthRequestsCase& c = GetParam();
+    const std::string folder = freshFolder(std::string("requests_") + c.label);
+    const std::string requests = folder + "/requests.jsonl";
+    ASSERT_EQ(runCasemix("tables synth --scale 1 --seed 3 '" + folder + "' --requests '" + requests + "' " + c.options)
+                  .status,
+              0);
+    const CommandResult grouped = runCasemix("group --quiet --jobs 2 --tables '" + folder + "' '" + requests + "'");
+    ASSERT_EQ(grouped.status, 0) << grouped.err;
+
+    std::istringstream requestLines(readWholeFile(requests));
+    std::istringstream responseLines(grouped.out);
+    std::map<std::string, size_t> perMode;
+    std::string request, response;
+    while (std::getline(requestLines, request)) {
+        ASSERT_TRUE(std::getline(responseLines, response)) << "no response to " << request;
+        ++perMode[groupOf(request)];
+        EXPECT_TRUE(response.starts_with("{\"Success\":true")) << request << "\n" << response;
+        EXPECT_EQ(response.find("\"Errors\""), std::string::npos) << request << "\n" << response;
+    }
+    EXPECT_FALSE(std::getline(responseLines, response)) << "more responses than requests";
+    EXPECT_EQ(perMode, c.requestsPerMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SynthRequests,
+    ::testing::Values(
+        SynthRequestsCase{"EveryModeInTurn", "--requests-count 12",
+                          {{"APC", 12}, {"ACC", 12}, {"PCC", 12}, {"NCC", 12}, {"NAC", 12}, {"EM", 12}, {"NRD", 12}}},
+        SynthRequestsCase{"LongSpellsOfOneMode", "--requests-mode APC --requests-count 10 --requests-episodes 20",
+                          {{"APC", 10}}},
+        SynthRequestsCase{"LongStaysOfOneMode", "--requests-mode NCC --requests-count 5 --requests-episodes 40",
+                          {{"NCC", 5}}}),
+    [](const ::testing::TestParamInfo<SynthRequestsCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace casemix::testing

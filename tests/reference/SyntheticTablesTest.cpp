@@ -62,6 +62,8 @@ TEST(SyntheticTablesTest, RequestsDependOnModeSeedAndRecordCount) {
         options.records = c.records;
         const std::vector<std::string> first = syntheticRequests(options);
         const std::vector<std::string> again = syntheticRequests(options);
+        SyntheticRequestStream stream(options);  // the same requests, one at a time
+        for (const std::string& request : first) EXPECT_EQ(stream.next(), request) << c.mode;
         options.seed = 2;
         const std::vector<std::string> other = syntheticRequests(options);
         ASSERT_EQ(first.size(), 5u) << c.mode;
@@ -79,6 +81,9 @@ TEST(SyntheticTablesTest, AnUnknownModeGetsNoRequests) {
         options.mode = mode;
         options.count = 3;
         EXPECT_TRUE(syntheticRequests(options).empty()) << mode;
+        SyntheticRequestStream stream(options);
+        EXPECT_FALSE(stream.knowsMode()) << mode;
+        EXPECT_EQ(stream.next(), "") << mode;
     }
 }
 
