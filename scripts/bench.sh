@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Runs every benchmark and writes the figures to out/bench/:
 #   - each bench/*.cpp program (Google Benchmark), with the demo tables and,
-#     for the grouping ones, again with the synthetic scale-1 tables;
+#     for the grouping ones, again with the synthetic scale-1 tables and the
+#     requests casemix tables synth writes for them;
+#   - the time of grouping each mode against its parse-and-write floor, and
+#     of grouping through a grouper handle against CS_Process (at 1 thread
+#     and at many), and of opening a grouper against CS_Prepare;
+#   - with valgrind, the instructions per request of each of those;
 #   - casemix group end to end on generated APC spells for 1, 2, 4, ... jobs
 #     up to the cores, with the speed-up against one job;
 #   - peak memory of casemix group for 1,000 and for all the spells;
 #   - preparation time and peak memory for synthetic tables of scale 1 and 4.
 # SPELLS (default 1000000) sets the number of generated spells; GROUP_ONLY=1
-# runs only the casemix group figures.
+# runs only the casemix group figures. BEFORE=COMMIT also builds the library
+# of that commit in a temporary worktree and runs its CS_Process and
+# CS_Prepare beside this build's in bench_grouper_handle (BEFORE_LIBRARY=FILE
+# names such a library already built instead). BUILD_JOBS limits the compile
+# jobs of that build (default: the cores).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -20,11 +29,28 @@ out="$root/out/bench"
 mkdir -p "$out"
 
 echo "== synthetic tables"
+# Scale 1 comes with 200 requests of each mode that group on it.
+synthetic_requests="$out/synthetic-1-requests.jsonl"
 for scale in 1 4; do
   rm -rf "$out/synthetic-$scale"
-  "$casemix" tables synth --scale "$scale" "$out/synthetic-$scale" >/dev/null
+  requests=()
+  [ "$scale" != 1 ] || requests=(--requests "$synthetic_requests" --requests-count 200)
+  "$casemix" tables synth --scale "$scale" "$out/synthetic-$scale" "${requests[@]}" >/dev/null
   echo "scale $scale: $("$casemix" tables check "$out/synthetic-$scale" | grep '^prepared in')"
 done
+
+# The library of an earlier commit, for bench_grouper_handle to set beside
+# this one; the worktree is removed again at exit.
+before_library="${BEFORE_LIBRARY:-}"
+if [ -z "$before_library" ] && [ -n "${BEFORE:-}" ]; then
+  before_tree="$(mktemp -d)/casemix-before"
+  git -C "$root" worktree add --detach "$before_tree" "$BEFORE" >/dev/null
+  trap 'git -C "$root" worktree remove --force "$before_tree"' EXIT
+  cmake -S "$before_tree" -B "$before_tree/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCASEMIX_TESTS=OFF >/dev/null
+  ninja -C "$before_tree/build" -j "${BUILD_JOBS:-$cores}" casemix >/dev/null
+  before_library="$before_tree/build/libcasemix.so"
+  echo "== the library of $BEFORE: $before_library"
+fi
 
 # Shared machines are noisy: each benchmark runs five times, the runs of a
 # program's benchmarks interleaved at random so a slow spell of the machine
@@ -37,12 +63,13 @@ for program in "$root"/build-bench/bench/bench_*; do
   [ -x "$program" ] || continue
   name="$(basename "$program")"
   echo "-- $name, demo tables"
-  "$program" "${runs[@]}" | tee "$out/$name.demo.txt"
+  CASEMIX_BEFORE_LIBRARY="$before_library" "$program" "${runs[@]}" | tee "$out/$name.demo.txt"
   # The grouping benchmarks take their tables from CASEMIX_TABLES (directly
-  # or through bench/BenchSupport.h).
+  # or through bench/BenchSupport.h), and requests from CASEMIX_REQUESTS.
   if grep -qE 'CASEMIX_TABLES|BenchSupport.h' "$root/bench/${name#bench_}.cpp"; then
     echo "-- $name, synthetic scale-1 tables"
-    CASEMIX_TABLES="$out/synthetic-1/" "$program" "${runs[@]}" | tee "$out/$name.synthetic.txt"
+    CASEMIX_TABLES="$out/synthetic-1/" CASEMIX_REQUESTS="$synthetic_requests" CASEMIX_BEFORE_LIBRARY="$before_library" \
+      "$program" "${runs[@]}" | tee "$out/$name.synthetic.txt"
   fi
 done
 
@@ -62,6 +89,67 @@ for figures in "$out"/bench_*.txt; do
             printf "%s %s: %.0f ns against %.0f ns, %.2fx the floor\n", file, name[key], grouping[key], floor[key], grouping[key] / floor[key] }
   ' "$figures"
 done | sort | tee "$out/floor-ratios.txt"
+
+# Each call of bench_grouper_handle against CS_Process (or, for opening,
+# CS_Prepare) of the same requests and threads: a call named CALL/WHAT
+# against CS_Process/WHAT. Beside the wall time per request the processor
+# time per request, which a machine busy with other work disturbs less.
+echo "== through a grouper handle / through the default grouper"
+for figures in "$out"/bench_grouper_handle.*.txt; do
+  [ -f "$figures" ] || continue
+  awk -v file="$(basename "$figures" .txt)" '
+    function ns(value, unit) { return unit == "us" ? value * 1e3 : unit == "ms" ? value * 1e6 : unit == "s" ? value * 1e9 : value }
+    $1 ~ /\/.*_median$/ && $3 ~ /^(ns|us|ms|s)$/ {
+      sub(/_median$/, "", $1)
+      call = substr($1, 1, index($1, "/") - 1); what = substr($1, index($1, "/") + 1)
+      wall[call, what] = ns($2, $3); cpu[call, what] = ns($4, $5); calls[call] = 1; whats[what] = 1
+    }
+    END { for (what in whats) {
+            reference = ("CS_Process", what) in wall ? "CS_Process" : "CS_Prepare"
+            if (!((reference, what) in wall)) continue
+            for (call in calls) if (call != reference && (call, what) in wall)
+              printf "%s %s/%s: %.4g ns against %.4g ns, %.2fx; processor time %.2fx\n", file, call, what,
+                wall[call, what], wall[reference, what], wall[call, what] / wall[reference, what],
+                cpu[call, what] / cpu[reference, what]
+          } }
+  ' "$figures"
+done | sort | tee "$out/handle-ratios.txt"
+
+# Instructions per call under callgrind, one iteration of each benchmark and
+# each request once more: every mode against its floor (bench_modes), the
+# grouping calls (bench_grouper_handle, on the modes it also runs on many
+# threads) and opening against preparing.
+if command -v valgrind >/dev/null && [ "${GROUP_ONLY:-0}" != 1 ]; then
+  echo "== instructions per call (callgrind)"
+  bench="$root/build-bench/bench"
+  settings=()
+  counted() { # label program filter functions... -> "label: function object calls instructions-per-call"
+    local label="$1" program="$2" filter="$3"
+    shift 3
+    env "${settings[@]}" CASEMIX_BEFORE_LIBRARY="$before_library" valgrind --tool=callgrind \
+      --callgrind-out-file="$out/callgrind.out" "$program" --benchmark_min_time=0 --benchmark_filter="$filter" >/dev/null 2>&1
+    python3 "$root/bench/per_call.py" "$out/callgrind.out" "$@" | sed -e "s|^|$label: |" -e "s| $root/build-bench/| |" |
+      if [ -n "$before_library" ]; then sed -e "s| $before_library| before|"; else cat; fi
+  }
+  for tables in demo synthetic; do
+    settings=()
+    [ "$tables" = demo ] || settings=(CASEMIX_TABLES="$out/synthetic-1/" CASEMIX_REQUESTS="$synthetic_requests")
+    for mode in APC ACC PCC NCC NAC EM NRD; do
+      counted "$tables $mode" "$bench/bench_modes" "/$mode\$" CS_Process casemix::bench::parseAndWrite
+    done
+    for mode in EM APC; do
+      counted "$tables $mode" "$bench/bench_grouper_handle" "/$mode/real_time(/threads:1)?\$" \
+        CS_Process casemix_group casemix_group_alloc
+    done
+    counted "$tables opening" "$bench/bench_grouper_handle" '/tables$' CS_Prepare casemix_open
+  done | tee "$out/instructions.txt"
+  rm -f "$out/callgrind.out"
+  awk '$4 == "libcasemix.so" && $3 == "CS_Process" { grouping[$1 " " $2] = $6 }
+       $3 == "casemix::bench::parseAndWrite" { floor[$1 " " $2] = $6 }
+       END { for (key in grouping) if (key in floor)
+               printf "%s %.0f instructions against %.0f, %.2fx the floor\n", key, grouping[key], floor[key], grouping[key] / floor[key] }
+  ' "$out/instructions.txt" | sort | tee "$out/instruction-ratios.txt"
+fi
 
 echo "== casemix group end to end: $spells APC spells"
 requests="$out/apc-spells.jsonl"
