@@ -58,6 +58,7 @@ fi
 runs=(--benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
       --benchmark_report_aggregates_only=true)
 echo "== benchmark programs ($cores cores)"
+[ "${GROUP_ONLY:-0}" = 1 ] || rm -f "$out"/bench_*.txt  # no figures of programs gone since
 for program in "$root"/build-bench/bench/bench_*; do
   [ "${GROUP_ONLY:-0}" = 1 ] && break
   [ -x "$program" ] || continue
@@ -138,7 +139,7 @@ if command -v valgrind >/dev/null && [ "${GROUP_ONLY:-0}" != 1 ]; then
       counted "$tables $mode" "$bench/bench_modes" "/$mode\$" CS_Process casemix::bench::parseAndWrite
     done
     for mode in EM APC; do
-      counted "$tables $mode" "$bench/bench_grouper_handle" "/$mode/real_time(/threads:1)?\$" \
+      counted "$tables $mode calls" "$bench/bench_grouper_handle" "/$mode/real_time(/threads:1)?\$" \
         CS_Process casemix_group casemix_group_alloc
     done
     counted "$tables opening" "$bench/bench_grouper_handle" '/tables$' CS_Prepare casemix_open
