@@ -161,6 +161,10 @@ std::vector<int> threadCounts() {
     return counts;
 }
 
+// On a shared machine other work only ever adds time, so the least of the
+// repetitions is the steadiest figure of what a call costs.
+double least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
 void registerBenchmarks() {
     struct Call {
         const char* name;
@@ -179,16 +183,17 @@ void registerBenchmarks() {
             if (!call.available) continue;
             auto* registered = benchmark::RegisterBenchmark((std::string(call.name) + "/" + mode).c_str(), groupRequests,
                                                             call.call, std::string(mode));
-            registered->UseRealTime();
+            registered->UseRealTime()->ComputeStatistics("min", least);
             if (!threaded) continue;
             for (int threads : threadCounts()) registered->Threads(threads);
         }
     }
-    auto* opening = benchmark::RegisterBenchmark("CS_Prepare/tables", prepareAgain, &now());
-    opening->Unit(benchmark::kMillisecond);
-    if (now().open != nullptr) benchmark::RegisterBenchmark("casemix_open/tables", openAndClose)->Unit(benchmark::kMillisecond);
+    std::vector<benchmark::internal::Benchmark*> opening = {
+        benchmark::RegisterBenchmark("CS_Prepare/tables", prepareAgain, &now())};
+    if (now().open != nullptr) opening.push_back(benchmark::RegisterBenchmark("casemix_open/tables", openAndClose));
     if (before() != nullptr)
-        benchmark::RegisterBenchmark("CS_Prepare_before/tables", prepareAgain, before())->Unit(benchmark::kMillisecond);
+        opening.push_back(benchmark::RegisterBenchmark("CS_Prepare_before/tables", prepareAgain, before()));
+    for (auto* registered : opening) registered->Unit(benchmark::kMillisecond)->ComputeStatistics("min", least);
 }
 
 }  // namespace

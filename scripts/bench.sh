@@ -64,13 +64,17 @@ for program in "$root"/build-bench/bench/bench_*; do
   [ -x "$program" ] || continue
   name="$(basename "$program")"
   echo "-- $name, demo tables"
-  CASEMIX_BEFORE_LIBRARY="$before_library" "$program" "${runs[@]}" | tee "$out/$name.demo.txt"
+  # The grouper calls are compared by the least of ten repetitions (see
+  # bench/grouper_handle.cpp), the others by the median of five.
+  more=()
+  [ "$name" != bench_grouper_handle ] || more=(--benchmark_repetitions=10)
+  CASEMIX_BEFORE_LIBRARY="$before_library" "$program" "${runs[@]}" "${more[@]}" | tee "$out/$name.demo.txt"
   # The grouping benchmarks take their tables from CASEMIX_TABLES (directly
   # or through bench/BenchSupport.h), and requests from CASEMIX_REQUESTS.
   if grep -qE 'CASEMIX_TABLES|BenchSupport.h' "$root/bench/${name#bench_}.cpp"; then
     echo "-- $name, synthetic scale-1 tables"
     CASEMIX_TABLES="$out/synthetic-1/" CASEMIX_REQUESTS="$synthetic_requests" CASEMIX_BEFORE_LIBRARY="$before_library" \
-      "$program" "${runs[@]}" | tee "$out/$name.synthetic.txt"
+      "$program" "${runs[@]}" "${more[@]}" | tee "$out/$name.synthetic.txt"
   fi
 done
 
@@ -93,15 +97,16 @@ done | sort | tee "$out/floor-ratios.txt"
 
 # Each call of bench_grouper_handle against CS_Process (or, for opening,
 # CS_Prepare) of the same requests and threads: a call named CALL/WHAT
-# against CS_Process/WHAT. Beside the wall time per request the processor
-# time per request, which a machine busy with other work disturbs less.
+# against CS_Process/WHAT, each the least of its repetitions. Beside the
+# wall time per request the processor time per request, which a machine
+# busy with other work disturbs less.
 echo "== through a grouper handle / through the default grouper"
 for figures in "$out"/bench_grouper_handle.*.txt; do
   [ -f "$figures" ] || continue
   awk -v file="$(basename "$figures" .txt)" '
     function ns(value, unit) { return unit == "us" ? value * 1e3 : unit == "ms" ? value * 1e6 : unit == "s" ? value * 1e9 : value }
-    $1 ~ /\/.*_median$/ && $3 ~ /^(ns|us|ms|s)$/ {
-      sub(/_median$/, "", $1)
+    $1 ~ /\/.*_min$/ && $3 ~ /^(ns|us|ms|s)$/ {
+      sub(/_min$/, "", $1)
       call = substr($1, 1, index($1, "/") - 1); what = substr($1, index($1, "/") + 1)
       wall[call, what] = ns($2, $3); cpu[call, what] = ns($4, $5); calls[call] = 1; whats[what] = 1
     }
