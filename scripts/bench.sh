@@ -123,8 +123,8 @@ done | sort | tee "$out/handle-ratios.txt"
 
 # Instructions per call under callgrind, one iteration of each benchmark and
 # each request once more: every mode against its floor (bench_modes), the
-# grouping calls (bench_grouper_handle, on the modes it also runs on many
-# threads) and opening against preparing.
+# grouping calls of every mode (bench_grouper_handle) and opening against
+# preparing.
 if command -v valgrind >/dev/null && [ "${GROUP_ONLY:-0}" != 1 ]; then
   echo "== instructions per call (callgrind)"
   bench="$root/build-bench/bench"
@@ -143,7 +143,7 @@ if command -v valgrind >/dev/null && [ "${GROUP_ONLY:-0}" != 1 ]; then
     for mode in APC ACC PCC NCC NAC EM NRD; do
       counted "$tables $mode" "$bench/bench_modes" "/$mode\$" CS_Process casemix::bench::parseAndWrite
     done
-    for mode in EM APC; do
+    for mode in APC ACC PCC NCC NAC EM NRD; do
       counted "$tables $mode calls" "$bench/bench_grouper_handle" "/$mode/real_time(/threads:1)?\$" \
         CS_Process casemix_group casemix_group_alloc
     done
