@@ -53,6 +53,9 @@ public:
     // its file and row, or "cannot open <file>".
     const std::string& failureReason() const { return failureReason_; }
     const std::vector<TableLoadReport>& reports() const { return reports_; }
+    // The SHA-256 over the seven deciphered texts in their fixed order, as
+    // 64 hex digits; "" unless the last load succeeded.
+    const std::string& fingerprint() const { return fingerprint_; }
     // True when no table holds a row: what a wrong pass phrase usually gives,
     // since its noise ends every table at the first record.
     bool allTablesEmpty() const;
@@ -82,6 +85,7 @@ private:
     TrimpointTable trimpoints_;
 
     std::string failureReason_;
+    std::string fingerprint_;
     std::vector<TableLoadReport> reports_;
 
     friend class ReferenceLoader;
