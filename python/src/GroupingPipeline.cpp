@@ -64,6 +64,13 @@ std::unique_ptr<Batch> GroupingPipeline::take() {
 }
 
 void GroupingPipeline::handBack(std::unique_ptr<Batch> batch) {
+    // A batch keeps its strings' capacity for the next use, but not that of
+    // an outsize request or response, which would stay held in every slot.
+    static constexpr size_t kLargestKept = 1 << 20;
+    for (size_t i = 0; i < batch->count; ++i) {
+        if (batch->requests[i].capacity() > kLargestKept) std::string().swap(batch->requests[i]);
+        if (batch->responses[i].capacity() > kLargestKept) std::string().swap(batch->responses[i]);
+    }
     std::lock_guard lock(mutex_);
     spare_.push_back(std::move(batch));
 }

@@ -100,12 +100,24 @@ public:
 
     py::object group(py::handle request) const {
         auto grouper = live();
-        thread_local std::string text;
-        thread_local std::string response;
-        const Kind kind = encode(request.ptr(), text);
+        std::string text;
+        std::string_view view;
+        Kind kind = kText;
+        if (PyUnicode_Check(request.ptr())) {
+            // The caller holds the str for the length of the call, so its
+            // UTF-8 can be read with the GIL released, without a copy.
+            Py_ssize_t length = 0;
+            const char* utf8 = PyUnicode_AsUTF8AndSize(request.ptr(), &length);
+            if (utf8 == nullptr) throw PythonFailure{};
+            view = std::string_view(utf8, static_cast<size_t>(length));
+        } else {
+            kind = encode(request.ptr(), text);
+            view = text;
+        }
+        std::string response;
         {
             py::gil_scoped_release release;
-            grouper->group(text, response);
+            grouper->group(view, response);
         }
         return decodeOrThrow(kind, response);
     }

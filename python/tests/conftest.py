@@ -21,6 +21,12 @@ CASEMIX = BUILD / "casemix"
 EXAMPLES = REPOSITORY / "examples"
 
 
+def child_environment(**settings: str) -> dict[str, str]:
+    """A bare environment for a child interpreter: the settings, PATH, and a sanitizer's preloaded runtime."""
+    kept = {name: os.environ[name] for name in ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS") if name in os.environ}
+    return {"PATH": "/usr/bin:/bin", **kept, **settings}
+
+
 def example_requests() -> list[Path]:
     return sorted(path for path in EXAMPLES.glob("*.jsonl") if not path.name.endswith(".expected.jsonl"))
 

@@ -11,7 +11,7 @@ import pandas
 import pytest
 
 import casemix
-from conftest import BUILD, EXAMPLES, REPOSITORY, TABLES
+from conftest import BUILD, EXAMPLES, REPOSITORY, TABLES, child_environment
 
 
 def as_result_csv(frame: pandas.DataFrame) -> str:
@@ -121,5 +121,5 @@ def test_the_package_imports_and_groups_without_pandas():
         "    print('no pandas')\n"
     )
     finished = subprocess.run([sys.executable, "-c", script], cwd=REPOSITORY, capture_output=True, text=True,
-                              env={"CASEMIX_BUILD_DIR": str(BUILD), "PATH": "/usr/bin:/bin"}, timeout=60)
+                              env=child_environment(CASEMIX_BUILD_DIR=str(BUILD)), timeout=60)
     assert finished.stdout == "no pandas\n", finished.stderr
