@@ -176,7 +176,10 @@ class Grouper:
             ClosedError: the grouper is closed (also when closed while the
                 iteration runs).
             ValueError: jobs is not a positive number.
+            TypeError: requests is one request (a dict or a text), not an iterable of them.
         """
+        if isinstance(requests, (str, bytes, bytearray, Mapping)):
+            raise TypeError("casemix: group_many takes an iterable of requests; group() takes one")
         if jobs is None:
             jobs = default_jobs()
         if isinstance(jobs, bool) or not isinstance(jobs, int) or jobs < 1:

@@ -101,10 +101,15 @@ def test_an_iteration_left_early_lets_the_grouper_close(requests):
     assert grouper.closed
 
 
-@pytest.mark.parametrize("jobs", [0, -1, 1.5, True, "8"], ids=repr)
-def test_jobs_must_be_a_positive_number(grouper, jobs):
-    with pytest.raises(ValueError, match="jobs"):
-        grouper.group_many([], jobs=jobs)
+@pytest.mark.parametrize(
+    "requests_, jobs, error",
+    [([], 0, ValueError), ([], -1, ValueError), ([], 1.5, ValueError), ([], True, ValueError), ([], "8", ValueError),
+     ('{"Group":"EM"}', 1, TypeError), (b"{}", 1, TypeError), ({"Group": "EM"}, 1, TypeError)],
+    ids=repr,
+)
+def test_jobs_must_be_a_positive_number_and_requests_an_iterable_of_them(grouper, requests_, jobs, error):
+    with pytest.raises(error, match="jobs|iterable of requests"):
+        grouper.group_many(requests_, jobs=jobs)
 
 
 def test_group_from_many_threads_at_once_gives_the_same_results(grouper, requests):
