@@ -1,4 +1,5 @@
 #include "modes/NacUnbundling.h"
+#include "grouping/UngroupedHrg.h"
 
 #include "grouping/DayCountedHrg.h"
 #include "grouping/ProcedureCodeError.h"
@@ -42,7 +43,7 @@ bool NacUnbundling::unbundle(EpisodeRecord& attendance, TextList& procedures, si
         if (entry == nullptr) continue;
 
         const std::string& code = procedures[position];
-        const bool grouped = entry->hrg != "UZ01Z";
+        const bool grouped = entry->hrg != kUngroupedHrg;
         if (!grouped) {
             addProcedureCodeError(attendance, entry->errorCode, code, triggerPosition);
             attendance.appendValue("UnbundledHRG", entry->hrg);
