@@ -28,14 +28,23 @@ struct Extracted {
     std::string diagnostics;
 };
 
-Extracted extract(const std::string& csv, CsvLayout layout) {
+// A file holding text, read from its start.
+FILE* fileOf(const std::string& text) {
+    FILE* file = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    return file;
+}
+
+Extracted extract(const std::string& csv, CsvLayout layout, size_t maxLine = 1 << 20) {
     Extracted result;
-    FILE* input = fmemopen(const_cast<char*>(csv.data()), csv.size(), "r");
+    FILE* input = fileOf(csv);
     char* diagnostics = nullptr;
     size_t diagnosticsSize = 0;
     FILE* messages = open_memstream(&diagnostics, &diagnosticsSize);
     {
-        CsvExtractSource source(input, std::move(layout), messages);
+        LineReader reader(fileno(input), maxLine);
+        CsvExtractSource source(reader, std::move(layout), messages);
         EXPECT_TRUE(source.start()) << source.failureReason();
         GroupingWork work;
         while (source.next(work)) {
@@ -119,9 +128,9 @@ TEST(CsvExtract, SpellAndEpisodeIdsComeFromTheirNamedColumns) {
 }
 
 TEST(CsvExtract, AHeaderWithoutTheSpellKeyIsRefused) {
-    std::string csv = "Id,Age\n1,40\n";
-    FILE* input = fmemopen(csv.data(), csv.size(), "r");
-    CsvExtractSource source(input, kLayout, stderr);
+    FILE* input = fileOf("Id,Age\n1,40\n");
+    LineReader reader(fileno(input), 1 << 20);
+    CsvExtractSource source(reader, kLayout, stderr);
     EXPECT_FALSE(source.start());
     EXPECT_EQ(source.failureReason(), "the CSV header has no column Spell");
     std::fclose(input);
