@@ -62,7 +62,10 @@ SizedResponse ResponseBuffer::fill(Call call) {
         const uint32_t size = this->size();
         const uint32_t result = call(storage_.data(), size);
         // A result below the size is the whole text plus its NUL.
-        if (result < size) return {result == 0 ? std::string_view() : std::string_view(storage_.data(), result - 1)};
+        if (result < size) {
+            if (result > limit_ + 1) return {{}, SizedResponse::Fault::overLimit, uint64_t{result} - 1};
+            return {result == 0 ? std::string_view() : std::string_view(storage_.data(), result - 1)};
+        }
         // The plug-in's count stops at the largest 32-bit number: the true
         // length may be anything from there up.
         if (result == kSaturated) return {{}, SizedResponse::Fault::unsizable, result};

@@ -69,7 +69,8 @@ TEST(ResponseBuffer, RefusesAResponseOverItsLimitOrBeyondThePluginsCountWhole) {
         {"beyond the count", std::numeric_limits<uint32_t>::max(), SizedResponse::Fault::unsizable},
     };
     for (const Case& c : cases) {
-        ResponseBuffer buffer(ResponseBuffer::kMinimumSize, kLimit);
+      for (const uint32_t initialSize : {ResponseBuffer::kMinimumSize, uint32_t{64 * 1024}}) {
+        ResponseBuffer buffer(initialSize, kLimit);
         int calls = 0;
         uint64_t largestSize = 0;
         // Writes only what fits, as the plug-in does, and counts the length.
@@ -83,8 +84,9 @@ TEST(ResponseBuffer, RefusesAResponseOverItsLimitOrBeyondThePluginsCountWhole) {
         });
         EXPECT_EQ(response.fault, c.fault) << c.label;
         EXPECT_EQ(response.text.size(), c.fault == SizedResponse::Fault::none ? c.length : 0) << c.label;
-        EXPECT_LE(largestSize, kLimit + 2) << c.label << ": the buffer grew past the limit";
+        EXPECT_LE(largestSize, std::max<uint64_t>(kLimit + 2, initialSize)) << c.label << ": the buffer grew past the limit";
         EXPECT_LE(calls, 3) << c.label;
+      }
     }
 }
 
