@@ -26,10 +26,10 @@ const ModeRegistry& Processor::modeRegistry() const { return state_->modeRegistr
 
 bool Processor::Prepare(const char* folderPath) {
     if (!folderPath) return fail("no table folder given");
-    const std::optional<std::string> passPhrase = readTablePassPhrase();
-    if (!passPhrase) return fail("no table pass phrase configured");
+    const settings::Setting passPhrase = tablePassPhraseSetting();
+    if (!passPhrase.value) return fail("no table pass phrase configured: " + passPhrase.failure);
     const std::string folder(folderPath);
-    return prepareWith([&](ReferenceDatabase& database) { return database.loadAll(folder, *passPhrase); });
+    return prepareWith([&](ReferenceDatabase& database) { return database.loadAll(folder, *passPhrase.value); });
 }
 
 bool Processor::prepareFrom(TableOpener& opener) {
