@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     if (*groupCommand) return runGroup(group);
     if (*encipher) return runTablesEncipher(fromFolder, toFolder);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
-    if (*check) return runTablesCheck(fromFolder);
+    if (*check) return runTablesCheck(fromFolder, pluginPath);
     if (*synth) return runTablesSynth(scale, seed, plain, toFolder);
     return kUsage;
 }

@@ -17,8 +17,9 @@ std::vector<ModePrepareResult> PreparedState::registerAndPrepareModes() {
         } catch (...) {
             prepared = false;  // a mode that cannot be made ready stays registered
         }
-        results.push_back({code, prepared});
+        results.push_back({code, prepared, {}});
     }
+    modeRegistry.settleOutputs();
     return results;
 }
 

@@ -22,7 +22,11 @@ bool ReferenceDatabase::loadAll(const std::string& folderPath, const std::string
 
 bool ReferenceDatabase::loadFrom(TableOpener& opener) {
     ReferenceLoader loader(*this, opener);
-    return loader.loadAll();
+    fingerprint_.clear();
+    opener.startSet();
+    const bool loaded = loader.loadAll();
+    if (loaded) fingerprint_ = opener.fingerprint();
+    return loaded;
 }
 
 bool ReferenceDatabase::allTablesEmpty() const {
