@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.fallthrough();  // --plugin may also follow the command
     std::string pluginPath;
-    app.add_option("--plugin", pluginPath, "the plug-in library (default: libcasemix.so beside this program)");
+    app.add_option("--plugin", pluginPath, "the plug-in library (default: libcasemix.so beside this program, else the installed libcasemix.so.1)");
     app.set_version_flag("--version", programVersionLine(), "print the version and exit");
 
     DescribeOptions describe;
