@@ -59,6 +59,14 @@ public:
     // since its noise ends every table at the first record.
     bool allTablesEmpty() const;
 
+    // While on, every list, rule set or trigger kind looked for and not found
+    // is noted: what a mode that cannot be prepared gives as its reason. Only
+    // preparation turns it on, before the tables are shared with any thread.
+    void noteMisses(bool on) const;
+    // The misses noted since noting was turned on, in order, e.g. "trigger
+    // kind Core4/OPCS is not in TriggerAndRulesToHrg.csv.enc".
+    std::vector<std::string> takeMisses() const;
+
     const ValidationList* findValidationList(const std::string& name) const;
     const CodeList* findCodeList(const std::string& name) const;
     const RuleSet* findRuleSet(const std::string& name) const;
@@ -83,8 +91,13 @@ private:
     boost::unordered_map<std::string, std::string> errorCodeTexts_;
     TrimpointTable trimpoints_;
 
+    template <typename Found>
+    Found* noted(Found* found, int table, const char* what, const std::string& name) const;
+
     std::string failureReason_;
     std::string fingerprint_;
+    mutable bool notingMisses_ = false;
+    mutable std::vector<std::string> misses_;
     std::vector<TableLoadReport> reports_;
 
     friend class ReferenceLoader;
