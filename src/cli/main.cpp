@@ -9,6 +9,7 @@
 #include "cli/GroupCommand.h"
 #include "cli/ResponseBuffer.h"
 #include "cli/TablesCommand.h"
+#include "cli/VersionCommand.h"
 
 using namespace casemix::cli;
 
@@ -17,18 +18,19 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.fallthrough();  // --plugin may also follow the command
     std::string pluginPath;
-    app.add_option("--plugin", pluginPath, "the plug-in library (default: libcasemix.so beside this program)");
+    app.add_option("--plugin", pluginPath, "the plug-in library (default: libcasemix.so beside this program, else the installed libcasemix.so.1)");
+    app.set_version_flag("--version", programVersionLine(), "print the version and exit");
 
     DescribeOptions describe;
     CLI::App* info = app.add_subcommand("info", "name, version, protocol, description and modes of the plug-in");
-    info->add_option("--tables", describe.tables, "folder of the enciphered tables (default: the demo tables)");
+    info->add_option("--tables", describe.tables, "folder of the enciphered tables (default: $CASEMIX_TABLES, the tables setting, the demo tables)");
     CLI::App* schema = app.add_subcommand("schema", "the schema document: each mode's request and response fields");
-    schema->add_option("--tables", describe.tables, "folder of the enciphered tables (default: the demo tables)");
+    schema->add_option("--tables", describe.tables, "folder of the enciphered tables (default: $CASEMIX_TABLES, the tables setting, the demo tables)");
     schema->add_flag("--pretty", describe.pretty, "indent the document");
 
     GroupOptions group;
     CLI::App* groupCommand = app.add_subcommand("group", "group requests: one JSON request a line in, one response a line out");
-    groupCommand->add_option("--tables", group.tables, "folder of the enciphered tables (default: the demo tables)");
+    groupCommand->add_option("--tables", group.tables, "folder of the enciphered tables (default: $CASEMIX_TABLES, the tables setting, the demo tables)");
     groupCommand->add_option("input", group.input, "file of requests, or - for standard input")->capture_default_str();
     groupCommand->add_option("--jobs,-j", group.jobs, "grouping threads (default: one per core this process may use)")->check(CLI::Range(1u, 1024u));
     groupCommand->add_option("--input-format", group.inputFormat, "jsonl: one JSON request a line; csv: an extract, one row per episode")
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
     synth->add_option("--scale", scale, "size factor; 1 is about the size of a delivered set")->required()->check(CLI::Range(1, 64));
     synth->add_option("--seed", seed, "seed of the generator; the same seed gives the same tables")->capture_default_str();
     synth->add_option("OUT_DIR", toFolder, "folder for the tables")->required();
+    CLI::App* version = app.add_subcommand("version", "the versions of the program and the library, its settings files and tables");
 
     try {
         app.parse(argc, argv);
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
     }
     describe.pluginPath = pluginPath;
     group.pluginPath = pluginPath;
+    if (*version) return runVersion(pluginPath);
     if (*info) return runInfo(describe);
     if (*schema) return runSchema(describe);
     if (*groupCommand) return runGroup(group);
