@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "reference/Sha256.h"
+#include "tableformat/Sha256.h"
 #include "reference/TableSource.h"
 
 namespace casemix {

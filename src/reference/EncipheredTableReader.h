@@ -5,9 +5,9 @@
 #include <fstream>
 #include <string>
 
-#include "reference/BlowfishCipher.h"
+#include "tableformat/BlowfishCipher.h"
 #include "reference/CsvTokenizer.h"
-#include "reference/Sha256.h"
+#include "tableformat/Sha256.h"
 
 namespace casemix {
 

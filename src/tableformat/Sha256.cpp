@@ -1,21 +1,13 @@
-#include "reference/Sha256.h"
+#include "tableformat/Sha256.h"
 
 #include <gcrypt.h>
 
+#include "tableformat/GcryptLibrary.h"
+
 namespace casemix {
 
-namespace {
-bool digestLibraryReady() {
-    static const bool ready = [] {
-        if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) return gcry_check_version(nullptr) != nullptr;
-        return true;
-    }();
-    return ready;
-}
-}  // namespace
-
 Sha256::Sha256() {
-    if (digestLibraryReady() && gcry_md_open(&handle_, GCRY_MD_SHA256, 0) != 0) handle_ = nullptr;
+    if (gcryptReady() && gcry_md_open(&handle_, GCRY_MD_SHA256, 0) != 0) handle_ = nullptr;
 }
 
 Sha256::~Sha256() {
