@@ -34,10 +34,11 @@ if TYPE_CHECKING:
 
 
 class ErrorEntry(NamedTuple):
-    """One error entry of a response: the data item it is about and the message."""
+    """One error entry of a response: the data item it is about, the message, and the value at fault ("" if none)."""
 
     field: str
     message: str
+    value: str = ""
 
 
 _NUMBERED = re.compile(r"^(.+)_([1-9][0-9]*)$")
@@ -160,7 +161,7 @@ def _mode_outputs(schema: dict[str, Any], mode: str) -> tuple[list[str], list[st
 
 
 def _errors(record: dict[str, Any]) -> list[ErrorEntry]:
-    return [ErrorEntry(error.get("Field", ""), error.get("Message", "")) for error in record.get("Errors", [])]
+    return [ErrorEntry(error.get("Field", ""), error.get("Message", ""), error.get("Value", "")) for error in record.get("Errors", [])]
 
 
 def group_frame(
@@ -190,9 +191,10 @@ def group_frame(
     Returns:
         A DataFrame with, per episode of each response: the spell key
         column; "Id"; "Success" (bool); each of the mode's episode outputs;
-        the spell outputs as "Spell.<name>" (for a mode that shows them,
-        as APC); "Errors" and "SpellErrors", lists of ErrorEntry(field,
-        message). Texts stay texts, arrays are lists, an output the
+        "Spell.Success" (bool); the spell outputs as "Spell.<name>" (for a
+        mode that shows them, as APC); "Errors" and "SpellErrors", lists of
+        ErrorEntry(field, message, value). The columns are those of
+        ``casemix group --output-format csv``. Texts stay texts, arrays are lists, an output the
         response lacks is None. A response without episodes still gives one
         row, for the spell.
 
@@ -212,7 +214,8 @@ def group_frame(
             return group_frame(frame, mode, spell_key, grouper=opened, spell_id=spell_id, episode_id=episode_id, jobs=jobs)
 
     spell_outputs, episode_outputs = _mode_outputs(grouper.schema, mode)
-    columns = [spell_key, "Id", "Success", *episode_outputs, *(f"Spell.{name}" for name in spell_outputs), "Errors", "SpellErrors"]
+    columns = [spell_key, "Id", "Success", *episode_outputs, "Spell.Success", *(f"Spell.{name}" for name in spell_outputs),
+               "Errors", "SpellErrors"]
     spells = _requests(frame, mode, spell_key, spell_id or spell_key, episode_id)
     keys: deque[str] = deque()
 
@@ -224,7 +227,7 @@ def group_frame(
     rows: list[list[Any]] = []
     for response in grouper.group_many(requests(), jobs=jobs):
         key = keys.popleft()
-        spell_values = [response.get(name) for name in spell_outputs]
+        spell_values = [bool(response.get("Success")), *(response.get(name) for name in spell_outputs)]
         spell_errors = _errors(response)
         episodes = response.get("Episodes") or [None]
         for episode in episodes:

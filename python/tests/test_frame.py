@@ -23,8 +23,11 @@ def as_result_csv(frame: pandas.DataFrame) -> str:
         if isinstance(value, bool):
             return "true" if value else "false"
         if isinstance(value, list):
-            return ";".join(entry.message if isinstance(entry, casemix.ErrorEntry) else entry for entry in value)
+            return ";".join(entry_text(entry) if isinstance(entry, casemix.ErrorEntry) else entry for entry in value)
         return value
+
+    def entry_text(entry: casemix.ErrorEntry) -> str:
+        return (f"{entry.field}: " if entry.field else "") + entry.message + (f" ({entry.value})" if entry.value else "")
 
     out = io.StringIO()
     writer = csv.writer(out, lineterminator="\n")
@@ -82,9 +85,11 @@ def test_rows_form_spells_and_items_as_the_extract_conventions_say(grouper):
     assert list(result["HRG"]) == [episode["HRG"] for episode in episodes]
     assert list(result["Success"]) == [episode["Success"] for episode in episodes]
     assert list(result["Errors"]) == [
-        [casemix.ErrorEntry(error["Field"], error["Message"]) for error in episode.get("Errors", [])] for episode in episodes
+        [casemix.ErrorEntry(error["Field"], error["Message"], error["Value"]) for error in episode.get("Errors", [])]
+        for episode in episodes
     ]
     assert result["Errors"][1] == [casemix.ErrorEntry("Age", "is blank")]  # the episode without an age
+    assert list(result["Spell.Success"]) == [response["Success"] for response in responses for _ in response["Episodes"]]
     assert "Spell.HRG" not in result.columns  # EM shows no spell outputs
 
 
