@@ -1,10 +1,10 @@
 #include "ResponseReader.h"
 
-#include <rapidjson/encodedstream.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,7 +28,7 @@ class NameCache {
 public:
     // A new reference.
     PyObject* name(const char* text, size_t length) {
-        const std::string key(text, length);
+        const std::string_view key(text, length);
         const auto found = names_.find(key);
         if (found != names_.end()) {
             Py_INCREF(found->second);
@@ -44,7 +44,12 @@ public:
 
 private:
     static constexpr size_t kMaxNames = 4096;
-    std::unordered_map<std::string, PyObject*> names_;
+    // Looked up by a view of the response's text, without making a string.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, PyObject*, Hash, std::equal_to<>> names_;
 };
 
 NameCache& names() {
@@ -126,11 +131,12 @@ private:
 
 }  // namespace
 
-PyObject* readResponse(std::string_view json) {
+PyObject* readResponse(const std::string& json) {
     Builder builder;
     rapidjson::Reader reader;
-    rapidjson::MemoryStream bytes(json.data(), json.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
+    // The library escapes every control character, so a response holds no
+    // NUL before its end.
+    rapidjson::StringStream stream(json.c_str());
     const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseStopWhenDoneFlag>(stream, builder);
     if (!result) {
         if (!PyErr_Occurred()) {

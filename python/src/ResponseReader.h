@@ -7,12 +7,12 @@
 
 #include <Python.h>
 
-#include <string_view>
+#include <string>
 
 namespace casemix::python {
 
 // A new reference to the objects of the JSON text; null with a Python error
 // set when the text is not JSON.
-PyObject* readResponse(std::string_view json);
+PyObject* readResponse(const std::string& json);
 
 }  // namespace casemix::python
