@@ -22,7 +22,7 @@ Request = Union[Mapping[str, Any], str, bytes]
 # group_many keeps at most WINDOW_PER_JOB * jobs batches of BATCH_SIZE
 # requests in flight: enough for every worker to find the next batch ready
 # while the results of the oldest are read.
-BATCH_SIZE = 64
+BATCH_SIZE = 256
 WINDOW_PER_JOB = 2
 
 
@@ -162,7 +162,7 @@ class Grouper:
 
         Each response is of the kind its request was given in, as for
         group(). The requests are read as the results are consumed: at most
-        (2 * jobs + 1) * 64 requests are held at any time, so an input of any
+        (2 * jobs + 1) * 256 requests are held at any time, so an input of any
         length (a generator over a file of a million spells) runs in fixed
         memory. Grouping runs inside the extension with the GIL released.
 

@@ -9,6 +9,7 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 import casemix
+from casemix._grouper import BATCH_SIZE, WINDOW_PER_JOB
 from conftest import TABLES, casemix_group, example_requests
 
 
@@ -53,11 +54,11 @@ def test_an_endless_input_is_read_only_as_far_as_results_are_taken(grouper, requ
 
     taken = 0
     lead = 0
-    for _ in itertools.islice(grouper.group_many(endless(), jobs=2), 5000):
+    for _ in itertools.islice(grouper.group_many(endless(), jobs=2), 20 * BATCH_SIZE):
         taken += 1
         lead = max(lead, pulled - taken)
-    # A few batches of 64 per job at most, never the input.
-    assert 0 < lead <= (2 * 2 + 1) * 64
+    # The documented few batches per job at most, never the input.
+    assert 0 < lead <= (WINDOW_PER_JOB * 2 + 1) * BATCH_SIZE
 
 
 def test_a_bad_request_raises_after_the_results_before_it(grouper, requests):
@@ -90,7 +91,7 @@ def test_closing_while_iterating_raises_closed_error_and_loses_nothing_before_it
         for result in results:
             taken.append(result)
     assert taken[:100] == [casemix.Grouper(TABLES).group(line) for line in requests[:100]]
-    assert len(taken) < 100 + (2 * 4 + 1) * 64 + 64
+    assert len(taken) <= 100 + (WINDOW_PER_JOB * 4 + 1) * BATCH_SIZE
 
 
 def test_an_iteration_left_early_lets_the_grouper_close(requests):
