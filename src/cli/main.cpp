@@ -8,6 +8,7 @@
 #include "cli/ExitCode.h"
 #include "cli/GroupCommand.h"
 #include "cli/TablesCommand.h"
+#include "cli/TablesDiffCommand.h"
 
 using namespace casemix::cli;
 
@@ -61,6 +62,13 @@ int main(int argc, char** argv) {
     synth->add_option("--seed", seed, "seed of the generator; the same seed gives the same tables")->capture_default_str();
     synth->add_option("OUT_DIR", toFolder, "folder for the tables")->required();
 
+    TablesDiffOptions tablesDiff;
+    bool diffJson = false, diffCsv = false;
+    CLI::App* diff = tables->add_subcommand("diff", "the differences between two enciphered table sets, table by table");
+    diff->add_option("OLD_DIR", tablesDiff.oldFolder, "folder of the old .csv.enc files")->required();
+    diff->add_option("NEW_DIR", tablesDiff.newFolder, "folder of the new .csv.enc files")->required();
+    diff->add_flag("--json", diffJson, "one JSON document instead of text")->excludes(diff->add_flag("--csv", diffCsv, "CSV rows instead of text"));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -75,6 +83,10 @@ int main(int argc, char** argv) {
     if (*encipher) return runTablesEncipher(fromFolder, toFolder);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
     if (*check) return runTablesCheck(fromFolder);
+    if (*diff) {
+        tablesDiff.format = diffJson ? "json" : diffCsv ? "csv" : "text";
+        return runTablesDiff(tablesDiff);
+    }
     if (*synth) return runTablesSynth(scale, seed, plain, toFolder);
     return kUsage;
 }
