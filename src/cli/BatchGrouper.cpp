@@ -166,6 +166,7 @@ bool BatchGrouper::run(RequestSource& source, FILE* out, GroupingSummary& summar
                     const GroupingWork& work = batch->work[i];
                     const std::string_view response = buffer.group(plugin_, work.request.c_str());
                     partial.add(response, work.records);
+                    if (settings_.observe) settings_.observe(job, work, response);
                     formatter_.format(response, work.key, batch->output);
                 }
                 pipeline.finish(std::move(batch));

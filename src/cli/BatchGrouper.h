@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
 #include "cli/GroupingSummary.h"
 #include "cli/PluginLibrary.h"
@@ -21,6 +23,9 @@ struct BatchSettings {
     size_t requestsPerBatch = 16;
     size_t bytesPerBatch = 256 << 10;  // a batch closes early when its requests reach this size
     size_t batchesPerJob = 2;        // batches in flight per job
+    // When set, sees every request with its response, on the thread of the
+    // job (0 to jobs - 1) that grouped it.
+    std::function<void(unsigned job, const GroupingWork& work, std::string_view response)> observe;
 };
 
 class BatchGrouper {

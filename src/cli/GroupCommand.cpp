@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "cli/BatchGrouper.h"
@@ -16,6 +17,7 @@
 #include "cli/PeakMemory.h"
 #include "cli/PreparedPlugin.h"
 #include "cli/ProgressLine.h"
+#include "cli/RunReport.h"
 
 namespace casemix::cli {
 
@@ -100,6 +102,11 @@ int runGroup(const GroupOptions& options) {
 
     BatchSettings settings;
     settings.jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    std::optional<RunRecorder> recorder;
+    if (!options.reportFile.empty()) {
+        recorder.emplace(settings.jobs, options.inputFormat == "csv" ? options.mode : "");
+        settings.observe = [&](unsigned job, const GroupingWork& work, std::string_view response) { recorder->record(job, work, response); };
+    }
     const auto started = std::chrono::steady_clock::now();
     std::atomic<int64_t> recordsDone{0};
     GroupingSummary summary;
@@ -119,6 +126,7 @@ int runGroup(const GroupOptions& options) {
         return kFailure;
     }
     if (!summarized) return kFailure;
+    if (recorder && !writeRunReport(options.reportFile, *recorder, options.input, tablesFolder(options.tables))) return kFailure;
     return source->rejected() > 0 ? kInputRejected : kSuccess;
 }
 

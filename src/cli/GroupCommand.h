@@ -19,6 +19,7 @@ struct GroupOptions {
     std::string episodeId = "Id";  // CSV input: the column of each episode's "Id"
     bool quiet = false;       // no progress line and no summary on stderr
     std::string summaryFile;  // the summary as JSON
+    std::string reportFile;   // the report page of the run
 };
 
 int runGroup(const GroupOptions& options);

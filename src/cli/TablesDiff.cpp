@@ -10,6 +10,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "cli/JsonArrays.h"
 #include "cli/TableRows.h"
 
 namespace casemix::cli {
@@ -252,12 +253,6 @@ namespace {
 
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
-void writeTexts(JsonWriter& writer, const std::vector<std::string>& texts) {
-    writer.StartArray();
-    for (const std::string& text : texts) writer.String(text);
-    writer.EndArray();
-}
-
 void writeSide(JsonWriter& writer, const char* name, const TableEntry& entry) {
     writer.Key(name);
     if (entry.line == 0) {
@@ -268,7 +263,7 @@ void writeSide(JsonWriter& writer, const char* name, const TableEntry& entry) {
     writer.Key("line");
     writer.Int64(entry.line);
     writer.Key("value");
-    writeTexts(writer, entry.value);
+    writeTextArray(writer, entry.value);
     writer.EndObject();
 }
 
@@ -320,7 +315,7 @@ std::string differenceJson(const TableSetDifference& difference, bool withChange
                 writer.Key("change");
                 writer.String(kindName(change.kind));
                 writer.Key("key");
-                writeTexts(writer, change.key());
+                writeTextArray(writer, change.key());
                 writeSide(writer, "old", change.before);
                 writeSide(writer, "new", change.after);
                 writer.EndObject();

@@ -7,6 +7,7 @@
 #include "cli/DescribeCommands.h"
 #include "cli/ExitCode.h"
 #include "cli/GroupCommand.h"
+#include "cli/ReportCommand.h"
 #include "cli/TablesCommand.h"
 #include "cli/TablesDiffCommand.h"
 
@@ -41,6 +42,15 @@ int main(int argc, char** argv) {
     groupCommand->add_option("--episode-id", group.episodeId, "CSV input: the column of each episode's Id")->capture_default_str();
     groupCommand->add_flag("--quiet,-q", group.quiet, "no progress line and no summary on stderr");
     groupCommand->add_option("--summary", group.summaryFile, "write the summary as JSON to this file");
+    groupCommand->add_option("--report", group.reportFile, "write the run's report page (HTML) to this file");
+
+    ReportOptions reportOptions;
+    CLI::App* report = app.add_subcommand("report", "the report page (one HTML file) of the responses of a grouping run");
+    report->add_option("RESPONSES", reportOptions.responses, "JSON lines of responses, or - for standard input")->capture_default_str();
+    report->add_option("-o,--output", reportOptions.output, "the page (default: RESPONSES with .html)");
+    report->add_option("--requests", reportOptions.requests, "the requests, a line each in the order of the responses: gives each its mode");
+    report->add_option("--mode", reportOptions.mode, "the mode of every response, when there are no requests")->excludes("--requests");
+    report->add_option("--tables", reportOptions.tables, "folder of the tables used, for their fingerprint");
 
     CLI::App* tables = app.add_subcommand("tables", "maintain the reference tables");
     tables->require_subcommand(1);
@@ -80,6 +90,7 @@ int main(int argc, char** argv) {
     if (*info) return runInfo(describe);
     if (*schema) return runSchema(describe);
     if (*groupCommand) return runGroup(group);
+    if (*report) return runReport(reportOptions);
     if (*encipher) return runTablesEncipher(fromFolder, toFolder);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
     if (*check) return runTablesCheck(fromFolder);

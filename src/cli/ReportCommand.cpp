@@ -1,0 +1,79 @@
+#include "cli/ReportCommand.h"
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "cli/ExitCode.h"
+#include "cli/JsonLinesSource.h"
+#include "cli/ResponseFields.h"
+#include "cli/RunReport.h"
+
+namespace casemix::cli {
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* file) const {
+        if (file != nullptr && file != stdin) std::fclose(file);
+    }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+File openInput(const std::string& name) {
+    File file(name == "-" ? stdin : std::fopen(name.c_str(), "rb"));
+    if (!file) std::fprintf(stderr, "casemix: cannot open %s: %s\n", name.c_str(), std::strerror(errno));
+    return file;
+}
+
+std::string defaultOutput(const std::string& responses) {
+    if (responses == "-") return "report.html";
+    const std::string suffix = ".jsonl";
+    const bool jsonl = responses.size() > suffix.size() && responses.compare(responses.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return (jsonl ? responses.substr(0, responses.size() - suffix.size()) : responses) + ".html";
+}
+
+}  // namespace
+
+int runReport(const ReportOptions& options) {
+    const File responses = openInput(options.responses);
+    if (!responses) return kUsage;
+    File requests;
+    if (!options.requests.empty()) {
+        requests = openInput(options.requests);
+        if (!requests) return kUsage;
+    }
+    JsonLinesSource responseLines(responses.get());
+    std::optional<JsonLinesSource> requestLines;
+    if (requests) requestLines.emplace(requests.get());
+
+    RunProfile profile;
+    GroupingWork response, request;
+    int64_t unmatched = 0;
+    while (responseLines.next(response)) {
+        std::string mode = options.mode;
+        if (requestLines) {
+            if (requestLines->next(request))
+                mode = requestKeys(request.request).mode;
+            else
+                ++unmatched;
+        }
+        profile.add(mode, response.request, 1);
+    }
+    if (unmatched > 0)
+        std::fprintf(stderr, "casemix: %lld responses more than requests; their mode is not known\n",
+                     static_cast<long long>(unmatched));
+
+    RunFacts facts{options.responses, options.tables, options.tables.empty() ? "" : fingerprintOrWarn(options.tables)};
+    const std::string output = options.output.empty() ? defaultOutput(options.responses) : options.output;
+    if (!writeReportFile(output, runReportHtml(profile, facts))) return kFailure;
+    std::fprintf(stderr, "casemix: report written to %s\n", output.c_str());
+    return kSuccess;
+}
+
+}  // namespace casemix::cli
