@@ -13,7 +13,7 @@
 #include "cli/HtmlReport.h"
 #include "cli/ResponseFields.h"
 #include "cli/TableSet.h"
-#include "reference/PassPhraseSetting.h"
+#include "settings/PassPhraseSetting.h"
 
 namespace casemix::cli {
 

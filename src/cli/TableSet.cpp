@@ -1,13 +1,12 @@
 #include "cli/TableSet.h"
 
-#include <gcrypt.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "reference/TableCipher.h"
+#include "tableformat/Sha256.h"
+#include "tablefiles/TableCipher.h"
 
 namespace casemix::cli {
 
@@ -28,8 +27,8 @@ bool readWholeFile(const std::string& path, std::string& content) {
 bool readTableSet(const std::string& folder, std::string_view passPhrase, TableSetText& set, std::string& reason) {
     set.folder = folder;
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    for (size_t table = 0; table < kTableNames.size(); ++table) {
-        const std::string path = prefix + kTableNames[table] + ".csv.enc";
+    for (size_t table = 0; table < kTableCount; ++table) {
+        const std::string path = prefix + kTableFileNames[table];
         std::string cipherText;
         if (!readWholeFile(path, cipherText)) {
             reason = "cannot read " + path + ": " + std::strerror(errno);
@@ -44,21 +43,9 @@ bool readTableSet(const std::string& folder, std::string_view passPhrase, TableS
 }
 
 std::string tableSetFingerprint(const TableSetText& set) {
-    // The library must be told its version once before use; a host that
-    // already initialised it is left as it is.
-    if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P) && gcry_check_version(nullptr) == nullptr) return "";
-    gcry_md_hd_t digest = nullptr;
-    if (gcry_md_open(&digest, GCRY_MD_SHA256, 0) != 0) return "";
-    for (const std::string& text : set.texts) gcry_md_write(digest, text.data(), text.size());
-    const unsigned char* bytes = gcry_md_read(digest, GCRY_MD_SHA256);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned i = 0; bytes != nullptr && i < gcry_md_get_algo_dlen(GCRY_MD_SHA256); ++i) {
-        hex.push_back(kDigits[bytes[i] >> 4]);
-        hex.push_back(kDigits[bytes[i] & 15]);
-    }
-    gcry_md_close(digest);
-    return hex;
+    Sha256 digest;
+    for (const std::string& text : set.texts) digest.add(text);
+    return digest.hex();
 }
 
 }  // namespace casemix::cli

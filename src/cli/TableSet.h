@@ -7,19 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "tableformat/TableFileNames.h"
+
 namespace casemix::cli {
 
-// The seven table files in their fixed order (the order of the fingerprint).
-inline constexpr std::array<const char*, 7> kTableNames = {"ValidationLists", "Lists",       "RuleDefs",
-                                                           "TriggerAndRulesToHrg", "Combination", "Code",
-                                                           "Trimpoint"};
+inline constexpr size_t kTableCount = std::size(kTableFileNames);
 
 struct TableSetText {
     std::string folder;                 // as given
-    std::array<std::string, 7> texts;   // deciphered, padding included, in kTableNames order
+    std::array<std::string, kTableCount> texts;  // deciphered, padding included, in kTableFileNames order
 };
 
-// Reads and deciphers NAME.csv.enc for every table of the folder. False with
+// Reads and deciphers every table file of the folder. False with
 // the reason (naming the file) when one cannot be read or deciphered; the
 // pass phrase never appears in it.
 bool readTableSet(const std::string& folder, std::string_view passPhrase, TableSetText& set, std::string& reason);

@@ -146,7 +146,7 @@ TableSetDifference diffTableSets(const TableSetText& before, const TableSetText&
     difference.newFolder = after.folder;
     difference.oldFingerprint = tableSetFingerprint(before);
     difference.newFingerprint = tableSetFingerprint(after);
-    for (size_t table = 0; table < kTableNames.size(); ++table) {
+    for (size_t table = 0; table < kTableCount; ++table) {
         std::vector<TableEntry> olds = tableEntries(table, before.texts[table]);
         std::vector<TableEntry> news = tableEntries(table, after.texts[table]);
         TableDifference& result = difference.tables.emplace_back();

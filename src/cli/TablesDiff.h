@@ -36,7 +36,7 @@ struct TableLayout {
 };
 const TableLayout& tableLayout(size_t table);
 
-// The entries of one table (index into kTableNames), in key order.
+// The entries of one table (index into kTableFileNames), in key order.
 std::vector<TableEntry> tableEntries(size_t table, std::string_view text);
 
 enum class EntryChangeKind { Added, Removed, Changed };
@@ -49,7 +49,7 @@ struct EntryChange {
 };
 
 struct TableDifference {
-    size_t table = 0;  // index into kTableNames
+    size_t table = 0;  // index into kTableFileNames
     size_t oldEntries = 0, newEntries = 0;
     size_t added = 0, removed = 0, changed = 0;
     std::vector<EntryChange> changes;  // in key order

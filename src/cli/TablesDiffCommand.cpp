@@ -3,14 +3,14 @@
 #include <cstdio>
 
 #include "cli/ExitCode.h"
-#include "reference/PassPhraseSetting.h"
+#include "settings/PassPhraseSetting.h"
 
 namespace casemix::cli {
 
 namespace {
 
 bool anyEntries(const TableSetText& set) {
-    for (size_t table = 0; table < kTableNames.size(); ++table)
+    for (size_t table = 0; table < kTableCount; ++table)
         if (!tableEntries(table, set.texts[table]).empty()) return true;
     return false;
 }

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     if (*report) return runReport(reportOptions);
     if (*encipher) return runTablesEncipher(fromFolder, toFolder);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
-    if (*check) return runTablesCheck(fromFolder);
+    if (*check) return runTablesCheck(fromFolder, pluginPath);
     if (*diff) {
         tablesDiff.format = diffJson ? "json" : diffCsv ? "csv" : "text";
         return runTablesDiff(tablesDiff);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "records/Records.h"
-#include "rules/Rule.h"
+#include "reference/Rule.h"
 
 namespace casemix {
 

@@ -19,8 +19,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 size_t tableIndex(const std::string& name) {
-    for (size_t table = 0; table < cli::kTableNames.size(); ++table)
-        if (name == cli::kTableNames[table]) return table;
+    for (size_t table = 0; table < cli::kTableCount; ++table)
+        if (name == cli::tableLayout(table).name) return table;
     ADD_FAILURE() << "no table " << name;
     return 0;
 }
@@ -142,7 +142,7 @@ TEST(TablesDiff, TheFingerprintIsTheDigestOfTheSevenDecipheredTextsInOrder) {
     const std::string plain = ::testing::TempDir() + "casemix_fingerprint_plain";
     ASSERT_EQ(runCasemix("tables decipher '" + tables + "' '" + plain + "'", "", kTestPassPhrase).status, 0);
     std::string files;
-    for (const char* table : cli::kTableNames) files += " '" + plain + "/" + table + ".csv'";
+    for (size_t table = 0; table < cli::kTableCount; ++table) files += " '" + plain + "/" + cli::tableLayout(table).name + ".csv'";
     const CommandResult digest = runCasemix("-c 'cat" + files + " | sha256sum'", "", "", "/bin/sh");
     const CommandResult diff = runCasemix("tables diff '" + tables + "' '" + tables + "'", "", kTestPassPhrase);
     ASSERT_EQ(digest.status, 0);
