@@ -48,6 +48,8 @@ std::string chartJson(const BarChart& chart) {
     writer.Bool(chart.horizontal);
     writer.Key("stacked");
     writer.Bool(chart.stacked);
+    writer.Key("colors");
+    writeTextArray(writer, chart.colors);
     writer.EndObject();
     return {text.GetString(), text.GetSize()};
 }
@@ -140,10 +142,11 @@ void HtmlReport::addNote(const std::string& text) { body_ += "<p class=\"note\">
 
 std::string HtmlReport::chartId() { return "chart-" + std::to_string(++chartCount_); }
 
-void HtmlReport::addFigure(const std::string& label, const BarChart& chart, const HtmlTable& table, bool tall) {
+void HtmlReport::addFigure(const std::string& label, const BarChart& chart, const HtmlTable& table, Shape shape) {
     const std::string id = chartId();
     charts_ += (charts_.empty() ? "\"" : ",\"") + id + "\":" + chartJson(chart);
-    body_ += "<div class=\"figure\"><div class=\"chart" + std::string(tall ? " tall" : "") +
+    body_ += std::string(shape == Shape::TableBelow ? "<div class=\"figure wide\">" : "<div class=\"figure\">") +
+             "<div class=\"chart" + std::string(shape == Shape::TallBeside ? " tall" : "") +
              "\"><canvas data-chart=\"" + id + "\" role=\"img\" aria-label=\"" +
              escapeHtml(label + "; the numbers are in the table beside the chart") + "\"></canvas></div>";
     table.write(body_);

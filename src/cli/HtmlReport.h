@@ -50,6 +50,7 @@ struct BarChart {
     std::string labelTitle, valueTitle;
     bool horizontal = false;
     bool stacked = false;
+    std::vector<std::string> colors;  // per series, CSS colours; the report's palette where not given
 };
 struct HeatMap {
     std::vector<std::string> rows, columns;
@@ -64,8 +65,9 @@ public:
     void addFact(std::string label, std::string value, bool code = false);
     void startSection(const std::string& heading, const std::string& note = "");
     // A chart and the table of its numbers, side by side (one above the
-    // other when the page is narrow or printed).
-    void addFigure(const std::string& label, const BarChart& chart, const HtmlTable& table, bool tall = false);
+    // other when the page is narrow or printed, or the table is wide).
+    enum class Shape { Beside, TallBeside, TableBelow };
+    void addFigure(const std::string& label, const BarChart& chart, const HtmlTable& table, Shape shape = Shape::Beside);
     void addFigure(const std::string& label, const HeatMap& chart, const HtmlTable& table);
     void addTable(const HtmlTable& table);
     void addNote(const std::string& text);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "cli/ExitCode.h"
+#include "cli/InputFile.h"
 #include "cli/JsonLinesSource.h"
 #include "cli/ResponseFields.h"
 #include "cli/RunReport.h"
@@ -17,19 +18,6 @@
 namespace casemix::cli {
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const {
-        if (file != nullptr && file != stdin) std::fclose(file);
-    }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-File openInput(const std::string& name) {
-    File file(name == "-" ? stdin : std::fopen(name.c_str(), "rb"));
-    if (!file) std::fprintf(stderr, "casemix: cannot open %s: %s\n", name.c_str(), std::strerror(errno));
-    return file;
-}
 
 std::string defaultOutput(const std::string& responses) {
     if (responses == "-") return "report.html";
@@ -41,11 +29,11 @@ std::string defaultOutput(const std::string& responses) {
 }  // namespace
 
 int runReport(const ReportOptions& options) {
-    const File responses = openInput(options.responses);
+    const InputFileHandle responses = openInputFile(options.responses);
     if (!responses) return kUsage;
-    File requests;
+    InputFileHandle requests;
     if (!options.requests.empty()) {
-        requests = openInput(options.requests);
+        requests = openInputFile(options.requests);
         if (!requests) return kUsage;
     }
     JsonLinesSource responseLines(responses.get());

@@ -95,7 +95,7 @@ void addHrgMix(HtmlReport& report, const RunProfile& profile) {
             chart.series[0].second.push_back(count);
         }
     }
-    report.addFigure("The " + std::to_string(kTopHrgs) + " most frequent HRGs", chart, table, true);
+    report.addFigure("The " + std::to_string(kTopHrgs) + " most frequent HRGs", chart, table, HtmlReport::Shape::TallBeside);
     report.startSection("HRG chapters", "The first letter of each HRG.");
     addCounts(report, "HRGs by chapter", "HRGs by chapter", "Chapter", profile.chapters(), "count");
 }

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/CompareCommand.h"
 #include "cli/DescribeCommands.h"
 #include "cli/ExitCode.h"
 #include "cli/GroupCommand.h"
@@ -43,6 +44,22 @@ int main(int argc, char** argv) {
     groupCommand->add_flag("--quiet,-q", group.quiet, "no progress line and no summary on stderr");
     groupCommand->add_option("--summary", group.summaryFile, "write the summary as JSON to this file");
     groupCommand->add_option("--report", group.reportFile, "write the run's report page (HTML) to this file");
+
+    CompareOptions compare;
+    CLI::App* compareCommand = app.add_subcommand("compare", "group the same input with two table sets and report what changed");
+    compareCommand->add_option("--tables", compare.tables, "the old tables folder, then (given again) the new")->required()->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    compareCommand->add_option("input", compare.input, "file of requests, or - for standard input")->capture_default_str();
+    compareCommand->add_option("--jobs,-j", compare.jobs, "grouping threads (default: one per core)")->check(CLI::Range(1u, 1024u));
+    compareCommand->add_option("--input-format", compare.inputFormat, "jsonl: one JSON request a line; csv: an extract, one row per episode")
+        ->check(CLI::IsMember({"jsonl", "csv"}))->capture_default_str();
+    compareCommand->add_option("--mode", compare.mode, "the mode of a CSV extract (APC, ACC, ...)");
+    compareCommand->add_option("--spell-key", compare.spellKey, "CSV input: consecutive rows with the same value in this column form one spell");
+    compareCommand->add_option("--spell-id", compare.spellId, "CSV input: the column of the spell's Id (default: the spell key)");
+    compareCommand->add_option("--episode-id", compare.episodeId, "CSV input: the column of each episode's Id")->capture_default_str();
+    compareCommand->add_flag("--quiet,-q", compare.quiet, "no progress line and no timing on stderr");
+    compareCommand->add_option("--changes", compare.changesFile, "write each changed record, both responses side by side, as JSON lines");
+    compareCommand->add_option("--summary", compare.summaryFile, "write the summary as JSON to this file");
+    compareCommand->add_option("--report", compare.reportFile, "write the comparison's report page (HTML) to this file");
 
     ReportOptions reportOptions;
     CLI::App* report = app.add_subcommand("report", "the report page (one HTML file) of the responses of a grouping run");
@@ -87,10 +104,12 @@ int main(int argc, char** argv) {
     }
     describe.pluginPath = pluginPath;
     group.pluginPath = pluginPath;
+    compare.pluginPath = pluginPath;
     if (*info) return runInfo(describe);
     if (*schema) return runSchema(describe);
     if (*groupCommand) return runGroup(group);
     if (*report) return runReport(reportOptions);
+    if (*compareCommand) return runCompare(compare);
     if (*encipher) return runTablesEncipher(fromFolder, toFolder);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
     if (*check) return runTablesCheck(fromFolder, pluginPath);

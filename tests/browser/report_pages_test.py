@@ -17,12 +17,13 @@ from page_check import check_page
 
 PASS_PHRASE = {"CASEMIX_TABLE_PASSPHRASE": "ZQ_9182hiddenxy"}
 
-# The altered table set of the comparison: a trim point moved, a rule
-# changed and a trigger's HRG changed.
+# The altered table set of the comparison: two triggers' HRGs changed, a
+# trim point moved and a rule changed.
 EDITS = [
+    ("TriggerAndRulesToHrg", "Core1,OPCS,H011,TRUE,FF21Z,,TRUE,", "Core1,OPCS,H011,TRUE,FF22Z,,TRUE,"),
+    ("TriggerAndRulesToHrg", "EM,Combination,I 01+T 03,TRUE,VB05Z,,TRUE,", "EM,Combination,I 01+T 03,TRUE,VB04Z,,TRUE,"),
     ("Trimpoint", "EB10A,Heart attack with complications,,5,4,9", "EB10A,Heart attack with complications,,6,4,9"),
     ("RuleDefs", "EM_CHILD,DataItemInList,Age,1,1,0,EM_ChildAge", "EM_CHILD,DataItemInList,Age,1,2,0,EM_ChildAge"),
-    ("TriggerAndRulesToHrg", "EM,Combination,I 01+T 03,TRUE,VB05Z,,TRUE,", "EM,Combination,I 01+T 03,TRUE,VB04Z,,TRUE,"),
 ]
 
 

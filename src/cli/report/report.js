@@ -13,7 +13,8 @@
 
   function barChart(canvas, spec) {
     var datasets = spec.series.map(function (series, index) {
-      return { label: series.label, data: series.values, backgroundColor: palette[index % palette.length] };
+      var color = spec.colors[index] || palette[index % palette.length];
+      return { label: series.label, data: series.values, backgroundColor: color };
     });
     var axisTitle = function (text) { return { display: !!text, text: text || '' }; };
     var valueAxis = { beginAtZero: true, title: axisTitle(spec.valueTitle), ticks: { precision: 0 } };
