@@ -34,7 +34,7 @@ CASEMIX_TARGETS="test_plugin test_cli" bash scripts/build.sh "$root/build-tsan" 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build-tsan/tests/test_plugin --gtest_filter='ConcurrentGrouping*:GrouperApi*' | tee build-tsan/plugin.log
 count build-tsan/plugin.log 'PASSED  \] [0-9]+'
-build-tsan/tests/cli/test_cli --gtest_filter='BatchGroup.*' | tee build-tsan/cli.log
+build-tsan/tests/cli/test_cli --gtest_filter='BatchGroup.*:CompareCommand.Chunks*' | tee build-tsan/cli.log
 count build-tsan/cli.log 'PASSED  \] [0-9]+'
 
 echo "test.sh: $passed passed, 0 failed"

@@ -14,11 +14,19 @@ namespace {
 
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
-// JSON inside a script element must not hold "</": it could close the
-// element. "<\/" reads as the same text in JSON.
-std::string scriptSafe(std::string json) {
-    for (size_t at = json.find("</"); at != std::string::npos; at = json.find("</", at + 3)) json.insert(at + 1, "\\");
-    return json;
+// JSON inside a script element must hold no "<": "</script" would end the
+// element and "<!--" change how the rest is read. "\u003c" reads as the same
+// text in JSON, where "<" can only stand inside a string.
+std::string scriptSafe(const std::string& json) {
+    std::string safe;
+    safe.reserve(json.size());
+    for (const char c : json) {
+        if (c == '<')
+            safe += "\\u003c";
+        else
+            safe += c;
+    }
+    return safe;
 }
 
 std::string chartJson(const BarChart& chart) {

@@ -8,6 +8,7 @@
 
 #include "cli/ResponseFields.h"
 #include "cli/RunProfile.h"
+#include "cli/RunReport.h"
 
 namespace casemix::testing {
 namespace {
@@ -64,6 +65,25 @@ TEST(RunProfile, ARequestsModeAndSpellIdAreReadWhereverTheyStand) {
         EXPECT_EQ(keys.mode, mode) << request;
         EXPECT_EQ(keys.spellId, spellId) << request;
     }
+}
+
+}  // namespace
+}  // namespace casemix::testing
+
+namespace casemix::testing {
+namespace {
+
+TEST(RunReport, TextsFromResponsesCannotBreakOutOfThePage) {
+    cli::RunProfile profile;
+    profile.add("APC",
+                R"({"Success":false,"HRG":"<b>bold</b>","Episodes":[{"Id":"1","Success":false,)"
+                R"("Errors":[{"Field":"F\"'&","Message":"</script><script>alert(1)</script><!--","Value":"","Index":""}]}]})",
+                1);
+    const std::string page = cli::runReportHtml(profile, {"in<put>.jsonl", "", ""});
+    for (const char* raw : {"<b>bold", "<script>alert", "<!--", "in<put>", "F\"'&"})
+        EXPECT_EQ(page.find(raw), std::string::npos) << raw;
+    EXPECT_NE(page.find("&lt;b&gt;bold&lt;/b&gt;"), std::string::npos);
+    EXPECT_NE(page.find("\\u003cb>bold\\u003c/b>"), std::string::npos);  // in the charts' data
 }
 
 }  // namespace
