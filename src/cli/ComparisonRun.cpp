@@ -21,6 +21,7 @@ struct Chunk {
     std::vector<std::string> changes;  // per entry: its change line, or empty
     size_t used = 0;
     int64_t records = 0;
+    uint64_t inputEnd = 0;  // bytes of the input up to the end of the chunk's last request
 };
 
 // Hands one chunk at a time to every job and waits for all of them.
@@ -116,8 +117,7 @@ std::string changeLine(const GroupingWork& work, bool keyIsLine, const RequestKe
 
 }  // namespace
 
-bool ComparisonRun::run(RequestSource& source, FILE* changes, ComparisonTally& tally,
-                        std::atomic<int64_t>& recordsDone) const {
+bool ComparisonRun::run(RequestSource& source, FILE* changes, ComparisonTally& tally, BatchProgress& progress) const {
     const unsigned jobs = std::max(1u, settings_.jobs);
     const size_t requestsPerChunk = std::max<size_t>(1, settings_.requestsPerJob * jobs);
     ChunkHandOver handOver(jobs);
@@ -127,15 +127,19 @@ bool ComparisonRun::run(RequestSource& source, FILE* changes, ComparisonTally& t
     workers.reserve(jobs);
     for (unsigned job = 0; job < jobs; ++job) {
         workers.emplace_back([&, job] {
-            ResponseBuffer beforeBuffer, afterBuffer;
+            ResponseBuffer beforeBuffer(64 * 1024, settings_.maxResponse), afterBuffer(64 * 1024, settings_.maxResponse);
+            // A response over the limit, or one that could not be had, stands as "{}" as in casemix group.
+            const auto text = [](const SizedResponse& sized) { return sized.ok() ? sized.text : std::string_view("{}"); };
             uint64_t seen = 0;
             while (Chunk* chunk = handOver.await(seen)) {
                 for (size_t i = handOver.take(); i < chunk->used; i = handOver.take()) {
                     const GroupingWork& work = chunk->work[i];
-                    const std::string_view before =
-                        beforeBuffer.fill([&](char* buffer, uint32_t size) { return before_.group(work.request, buffer, size); });
-                    const std::string_view after =
-                        afterBuffer.fill([&](char* buffer, uint32_t size) { return after_.group(work.request, buffer, size); });
+                    // A request the source found faulty (a blank line, a line over the limit) is not grouped.
+                    const bool faulty = !work.fault.empty();
+                    const std::string_view before = faulty ? "{}" : text(
+                        beforeBuffer.fill([&](char* buffer, uint32_t size) { return before_.group(work.request, buffer, size); }));
+                    const std::string_view after = faulty ? "{}" : text(
+                        afterBuffer.fill([&](char* buffer, uint32_t size) { return after_.group(work.request, buffer, size); }));
                     const bool differ = before != after;
                     rapidjson::Document beforeParsed, afterParsed;
                     beforeParsed.Parse(before.data(), before.size());
@@ -168,6 +172,7 @@ bool ComparisonRun::run(RequestSource& source, FILE* changes, ComparisonTally& t
             if (!source.next(work)) break;
             bytes += work.request.size();
             chunk.records += work.records;
+            chunk.inputEnd = work.inputEnd;
             ++chunk.used;
         }
     };
@@ -185,7 +190,8 @@ bool ComparisonRun::run(RequestSource& source, FILE* changes, ComparisonTally& t
             const std::string& line = grouping->changes[i];
             if (!line.empty()) writtenWell = std::fwrite(line.data(), 1, line.size(), changes) == line.size() && writtenWell;
         }
-        recordsDone.fetch_add(grouping->records, std::memory_order_relaxed);
+        progress.records.fetch_add(grouping->records, std::memory_order_relaxed);
+        progress.inputBytes.store(grouping->inputEnd, std::memory_order_relaxed);
         std::swap(grouping, reading);
     }
     handOver.stop();

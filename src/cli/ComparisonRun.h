@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/BatchGrouper.h"
 #include "cli/GrouperApi.h"
 #include "cli/RequestSource.h"
 #include "cli/ResponseComparison.h"
@@ -22,6 +23,7 @@ struct ComparisonSettings {
     bool keyIsLine = true;       // the work's key is its input line (JSON lines) rather than a spell key
     size_t requestsPerJob = 64;  // a chunk holds this many requests per job ...
     size_t bytesPerChunk = 8 << 20;  // ... or closes when its requests reach this size
+    uint64_t maxResponse = 64u << 20;  // a longer response stands as "{}"
 };
 
 class ComparisonRun {
@@ -32,9 +34,9 @@ public:
     // Compares every request; when changes is not null, each record whose
     // responses differ goes there as one JSON line:
     //   {"Line": n (or "SpellKey": key), "Id": spell Id, "Mode", "Changes": [kinds], "Old": response, "New": response}
-    // recordsDone counts the input records compared, for progress. False
-    // when writing the changes failed.
-    bool run(RequestSource& source, FILE* changes, ComparisonTally& tally, std::atomic<int64_t>& recordsDone) const;
+    // progress counts the input records compared and the bytes they took.
+    // False when writing the changes failed.
+    bool run(RequestSource& source, FILE* changes, ComparisonTally& tally, BatchProgress& progress) const;
 
 private:
     const Grouper& before_;

@@ -12,6 +12,7 @@
 #include "cli/ExitCode.h"
 #include "cli/InputFile.h"
 #include "cli/JsonLinesSource.h"
+#include "cli/LineReader.h"
 #include "cli/ResponseFields.h"
 #include "cli/RunReport.h"
 
@@ -29,16 +30,21 @@ std::string defaultOutput(const std::string& responses) {
 }  // namespace
 
 int runReport(const ReportOptions& options) {
-    const InputFileHandle responses = openInputFile(options.responses);
-    if (!responses) return kUsage;
-    InputFileHandle requests;
-    if (!options.requests.empty()) {
-        requests = openInputFile(options.requests);
-        if (!requests) return kUsage;
+    InputFile responses, requests;
+    if (!responses.open(options.responses) || (!options.requests.empty() && !requests.open(options.requests))) {
+        std::fprintf(stderr, "casemix: %s\n", (responses.reason().empty() ? requests.reason() : responses.reason()).c_str());
+        return kUsage;
     }
-    JsonLinesSource responseLines(responses.get());
+    // Lines of any length: a response is as long as the plug-in made it.
+    constexpr size_t kAnyLength = size_t{1} << 40;
+    LineReader responseReader(responses.fd(), kAnyLength);
+    JsonLinesSource responseLines(responseReader, InputEncoding::utf8);
+    std::optional<LineReader> requestReader;
     std::optional<JsonLinesSource> requestLines;
-    if (requests) requestLines.emplace(requests.get());
+    if (!options.requests.empty()) {
+        requestReader.emplace(requests.fd(), kAnyLength);
+        requestLines.emplace(*requestReader, InputEncoding::utf8);
+    }
 
     RunProfile profile;
     GroupingWork response, request;

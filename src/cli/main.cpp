@@ -9,8 +9,10 @@
 #include "cli/ExitCode.h"
 #include "cli/GroupCommand.h"
 #include "cli/ReportCommand.h"
+#include "cli/ResponseBuffer.h"
 #include "cli/TablesCommand.h"
 #include "cli/TablesDiffCommand.h"
+#include "cli/VersionCommand.h"
 
 using namespace casemix::cli;
 
@@ -19,44 +21,53 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.fallthrough();  // --plugin may also follow the command
     std::string pluginPath;
-    app.add_option("--plugin", pluginPath, "the plug-in library (default: libcasemix.so beside this program)");
+    app.add_option("--plugin", pluginPath, "the plug-in library (default: libcasemix.so beside this program, else the installed libcasemix.so.1)");
+    app.set_version_flag("--version", programVersionLine(), "print the version and exit");
 
     DescribeOptions describe;
     CLI::App* info = app.add_subcommand("info", "name, version, protocol, description and modes of the plug-in");
-    info->add_option("--tables", describe.tables, "folder of the enciphered tables (default: the demo tables)");
+    info->add_option("--tables", describe.tables, "folder of the enciphered tables (default: $CASEMIX_TABLES, the tables setting, the demo tables)");
     CLI::App* schema = app.add_subcommand("schema", "the schema document: each mode's request and response fields");
-    schema->add_option("--tables", describe.tables, "folder of the enciphered tables (default: the demo tables)");
+    schema->add_option("--tables", describe.tables, "folder of the enciphered tables (default: $CASEMIX_TABLES, the tables setting, the demo tables)");
     schema->add_flag("--pretty", describe.pretty, "indent the document");
 
+    // The input options casemix group and casemix compare share.
+    const auto addInputOptions = [](CLI::App* command, GroupOptions& options) {
+        command->add_option("input", options.input, "file of requests, or - for standard input")->capture_default_str();
+        command->add_option("--jobs,-j", options.jobs, "grouping threads (default: one per core this process may use)")->check(CLI::Range(1u, 1024u));
+        command->add_option("--input-format", options.inputFormat, "jsonl: one JSON request a line; csv: an extract, one row per episode")
+            ->check(CLI::IsMember({"jsonl", "csv"}))->capture_default_str();
+        command->add_option("--mode", options.mode, "the mode of a CSV extract, or of the CSV output columns (APC, ACC, ...)");
+        command->add_option("--spell-key", options.spellKey, "CSV input: consecutive rows with the same value in this column form one spell");
+        command->add_option("--spell-id", options.spellId, "CSV input: the column of the spell's Id (default: the spell key)");
+        command->add_option("--episode-id", options.episodeId, "CSV input: the column of each episode's Id")->capture_default_str();
+        command->add_option("--delimiter", options.delimiter, "CSV input: the cell separator, one character or tab")->capture_default_str();
+        command->add_flag("--strict", options.strict, "CSV input: a header column that is no item of the mode is an error");
+        command->add_option("--encoding", options.encoding, "the input's encoding: utf8 (a line that is not is reported) or latin1")
+            ->check(CLI::IsMember({"utf8", "latin1"}))->capture_default_str();
+        command->add_option("--max-line", options.maxLine, "bytes of one input line; a longer line is answered {} and reported")
+            ->check(CLI::Range(uint64_t{1}, uint64_t{1} << 40))->capture_default_str();
+        command->add_option("--max-response", options.maxResponse, "bytes of one response; a longer one is answered {} and reported")
+            ->check(CLI::Range(uint64_t{256}, uint64_t{ResponseBuffer::kLargestLimit}))->capture_default_str();
+    };
     GroupOptions group;
     CLI::App* groupCommand = app.add_subcommand("group", "group requests: one JSON request a line in, one response a line out");
-    groupCommand->add_option("--tables", group.tables, "folder of the enciphered tables (default: the demo tables)");
-    groupCommand->add_option("input", group.input, "file of requests, or - for standard input")->capture_default_str();
-    groupCommand->add_option("--jobs,-j", group.jobs, "grouping threads (default: one per core)")->check(CLI::Range(1u, 1024u));
-    groupCommand->add_option("--input-format", group.inputFormat, "jsonl: one JSON request a line; csv: an extract, one row per episode")
-        ->check(CLI::IsMember({"jsonl", "csv"}))->capture_default_str();
+    addInputOptions(groupCommand, group);
+    groupCommand->add_option("--tables", group.tables, "folder of the enciphered tables (default: $CASEMIX_TABLES, the tables setting, the demo tables)");
     groupCommand->add_option("--output-format", group.outputFormat, "jsonl: the responses; csv: one row per episode")
         ->check(CLI::IsMember({"jsonl", "csv"}))->capture_default_str();
-    groupCommand->add_option("--mode", group.mode, "the mode of a CSV extract, or of the CSV output columns (APC, ACC, ...)");
-    groupCommand->add_option("--spell-key", group.spellKey, "CSV input: consecutive rows with the same value in this column form one spell");
-    groupCommand->add_option("--spell-id", group.spellId, "CSV input: the column of the spell's Id (default: the spell key)");
-    groupCommand->add_option("--episode-id", group.episodeId, "CSV input: the column of each episode's Id")->capture_default_str();
     groupCommand->add_flag("--quiet,-q", group.quiet, "no progress line and no summary on stderr");
     groupCommand->add_option("--summary", group.summaryFile, "write the summary as JSON to this file");
+    groupCommand->add_flag("--line-buffered", group.lineBuffered,
+                           "write and flush each response as soon as it is grouped (the default when the input is a pipe or terminal)");
+    groupCommand->add_flag("--no-line-buffered", group.noLineBuffered, "write responses in large blocks, also to a pipe");
     groupCommand->add_option("--report", group.reportFile, "write the run's report page (HTML) to this file");
 
     CompareOptions compare;
     CLI::App* compareCommand = app.add_subcommand("compare", "group the same input with two table sets and report what changed");
     compareCommand->add_option("--tables", compare.tables, "the old tables folder, then (given again) the new")->required()->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    compareCommand->add_option("input", compare.input, "file of requests, or - for standard input")->capture_default_str();
-    compareCommand->add_option("--jobs,-j", compare.jobs, "grouping threads (default: one per core)")->check(CLI::Range(1u, 1024u));
-    compareCommand->add_option("--input-format", compare.inputFormat, "jsonl: one JSON request a line; csv: an extract, one row per episode")
-        ->check(CLI::IsMember({"jsonl", "csv"}))->capture_default_str();
-    compareCommand->add_option("--mode", compare.mode, "the mode of a CSV extract (APC, ACC, ...)");
-    compareCommand->add_option("--spell-key", compare.spellKey, "CSV input: consecutive rows with the same value in this column form one spell");
-    compareCommand->add_option("--spell-id", compare.spellId, "CSV input: the column of the spell's Id (default: the spell key)");
-    compareCommand->add_option("--episode-id", compare.episodeId, "CSV input: the column of each episode's Id")->capture_default_str();
-    compareCommand->add_flag("--quiet,-q", compare.quiet, "no progress line and no timing on stderr");
+    addInputOptions(compareCommand, compare.grouping);
+    compareCommand->add_flag("--quiet,-q", compare.grouping.quiet, "no progress line and no timing on stderr");
     compareCommand->add_option("--changes", compare.changesFile, "write each changed record, both responses side by side, as JSON lines");
     compareCommand->add_option("--summary", compare.summaryFile, "write the summary as JSON to this file");
     compareCommand->add_option("--report", compare.reportFile, "write the comparison's report page (HTML) to this file");
@@ -88,6 +99,7 @@ int main(int argc, char** argv) {
     synth->add_option("--scale", scale, "size factor; 1 is about the size of a delivered set")->required()->check(CLI::Range(1, 64));
     synth->add_option("--seed", seed, "seed of the generator; the same seed gives the same tables")->capture_default_str();
     synth->add_option("OUT_DIR", toFolder, "folder for the tables")->required();
+    CLI::App* version = app.add_subcommand("version", "the versions of the program and the library, its settings files and tables");
 
     TablesDiffOptions tablesDiff;
     bool diffJson = false, diffCsv = false;
@@ -104,7 +116,8 @@ int main(int argc, char** argv) {
     }
     describe.pluginPath = pluginPath;
     group.pluginPath = pluginPath;
-    compare.pluginPath = pluginPath;
+    if (*version) return runVersion(pluginPath);
+    compare.grouping.pluginPath = pluginPath;
     if (*info) return runInfo(describe);
     if (*schema) return runSchema(describe);
     if (*groupCommand) return runGroup(group);

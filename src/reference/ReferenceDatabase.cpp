@@ -49,9 +49,11 @@ template <typename Found>
 Found* ReferenceDatabase::noted(Found* found, int table, const char* what, const std::string& name) const {
     if (found != nullptr || !notingMisses_) return found;
     std::string miss = std::string(what) + " " + name + " is not in " + kFileNames[table];
-    // A table that stopped early may have lost the entry with the rows it did not load.
+    // A table that stopped early may have lost the entry with the rows it did
+    // not load. The cipher's padding reads as a blank line at the end of
+    // every table, so a blank line is no sign of that.
     for (const TableLoadReport& report : reports_)
-        if (report.fileName == kFileNames[table] && report.endedBy != "end of data")
+        if (report.fileName == kFileNames[table] && report.endedBy != "end of data" && report.endedBy != "blank line")
             miss += ", which loaded " + std::to_string(report.rowsLoaded) + " rows and ended at row " +
                     std::to_string(report.endRow) + " (" + report.endedBy + ")";
     misses_.push_back(std::move(miss));

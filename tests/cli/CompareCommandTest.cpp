@@ -15,7 +15,9 @@
 #include "AlteredTables.h"
 #include "RunCasemix.h"
 #include "cli/ComparisonRun.h"
+#include "cli/InputFile.h"
 #include "cli/JsonLinesSource.h"
+#include "cli/LineReader.h"
 #include "cli/PluginLibrary.h"
 
 namespace casemix::testing {
@@ -131,22 +133,23 @@ TEST(CompareCommand, ChunksOfAnySizeGiveTheSameChangesInInputOrder) {
 
     std::string reference;
     for (const auto& [jobs, requestsPerJob] : std::vector<std::pair<unsigned, size_t>>{{1, 1000}, {3, 1}, {4, 2}}) {
-        FILE* in = std::fopen(input.c_str(), "rb");
+        cli::InputFile in;
+        ASSERT_TRUE(in.open(input)) << in.reason();
+        cli::LineReader reader(in.fd(), 1 << 20);
+        cli::JsonLinesSource source(reader, cli::InputEncoding::utf8);
         char* text = nullptr;
         size_t size = 0;
         FILE* out = open_memstream(&text, &size);
-        cli::JsonLinesSource source(in);
         cli::ComparisonSettings settings;
         settings.jobs = jobs;
         settings.requestsPerJob = requestsPerJob;
         cli::ComparisonTally tally;
-        std::atomic<int64_t> done{0};
+        cli::BatchProgress done;
         EXPECT_TRUE(cli::ComparisonRun(*oldGrouper, *newGrouper, settings).run(source, out, tally, done));
         std::fclose(out);
-        std::fclose(in);
         const std::string changes(text, size);
         std::free(text);
-        EXPECT_EQ(done.load(), 107);
+        EXPECT_EQ(done.records.load(), 107);
         EXPECT_EQ(tally.total().changed, 7);
         if (reference.empty()) reference = changes;
         EXPECT_EQ(changes, reference) << jobs << " jobs, " << requestsPerJob << " requests per job";
