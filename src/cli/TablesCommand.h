@@ -7,10 +7,14 @@
 
 namespace casemix::cli {
 
-// The seven plain CSV files of SRC_DIR into .csv.enc files in OUT_DIR.
+// The seven plain CSV files of SRC_DIR into .csv.enc files in OUT_DIR,
+// sealed with a manifest.json.
 int runTablesEncipher(const std::string& sourceFolder, const std::string& outputFolder);
-// The reverse, for inspection.
+// The reverse, for inspection; the plain files are for their owner only
+// (mode 0600), and nothing is written for a file that does not decipher to text.
 int runTablesDecipher(const std::string& inputFolder, const std::string& outputFolder);
+// Writes manifest.json for a set delivered without one, once it loads in full.
+int runTablesSeal(const std::string& folder);
 // Loads a folder of enciphered tables and reports each table and each mode.
 int runTablesCheck(const std::string& folder);
 // A synthetic table set of realistic size for scale tests and benchmarks,

@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     decipher->add_option("OUT_DIR", toFolder, "folder for the plain CSV tables")->required();
     CLI::App* check = tables->add_subcommand("check", "load a folder of enciphered tables and report each table and mode");
     check->add_option("DIR", fromFolder, "folder of the .csv.enc files")->required();
+    CLI::App* seal = tables->add_subcommand("seal", "write manifest.json for a set of enciphered tables delivered without one");
+    seal->add_option("DIR", fromFolder, "folder of the .csv.enc files")->required();
     int32_t scale = 1;
     uint32_t seed = 1;
     bool plain = false;
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
     if (*encipher) return runTablesEncipher(fromFolder, toFolder);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
     if (*check) return runTablesCheck(fromFolder);
+    if (*seal) return runTablesSeal(fromFolder);
     if (*synth) return runTablesSynth(scale, seed, plain, toFolder);
     return kUsage;
 }

@@ -2,6 +2,8 @@
 
 #include "reference/EncipheredTableFiles.h"
 #include "reference/ReferenceLoader.h"
+#include "reference/TableManifest.h"
+#include "records/Numbers.h"
 
 namespace casemix {
 
@@ -16,11 +18,26 @@ const typename Map::mapped_type* findIn(const Map& map, const std::string& key) 
 }  // namespace
 
 bool ReferenceDatabase::loadAll(const std::string& folderPath, const std::string& passPhrase) {
+    manifestVerified_ = false;
     EncipheredTableFiles files(folderPath, passPhrase);
-    return loadFrom(files);
+    if (!loadFrom(files)) return false;
+    if (!files.sealed()) return true;
+    // Files that match their seal load the rows they loaded when sealed;
+    // anything else means the loader and the manifest disagree.
+    for (const TableLoadReport& report : reports_) {
+        const ManifestEntry* entry = files.manifest().find(report.fileName);
+        if (entry != nullptr && entry->rows == report.rowsLoaded) continue;
+        failureReason_ = files.location(report.fileName) + ": loaded " + formatInteger(report.rowsLoaded) +
+                         " rows, but " + folderPath + kManifestFileName + " sealed it with " +
+                         (entry ? std::to_string(entry->rows) : std::string("none"));
+        return false;
+    }
+    manifestVerified_ = true;
+    return true;
 }
 
 bool ReferenceDatabase::loadFrom(TableOpener& opener) {
+    manifestVerified_ = false;
     ReferenceLoader loader(*this, opener);
     return loader.loadAll();
 }
