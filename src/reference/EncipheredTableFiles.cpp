@@ -25,6 +25,7 @@ std::unique_ptr<TableSource> EncipheredTableFiles::open(const std::string& fileN
         options.seal = &entry->seal;
     }
     auto reader = std::make_unique<EncipheredTableReader>();
+    reader->digestInto(&digest_);  // before opening, which reads the first chunk
     if (TableOpenStatus status = reader->openTable(location(fileName), passPhrase_, dialect, options); !status) {
         failure = status.failure;
         reader->closeTable();

@@ -8,6 +8,7 @@
 
 #include "reference/TableFile.h"
 #include "reference/TableManifest.h"
+#include "reference/Sha256.h"
 #include "reference/TableSource.h"
 
 namespace casemix {
@@ -26,6 +27,8 @@ public:
     // Whether the folder holds a manifest (which every open then checks).
     bool sealed() const { return manifest_.present; }
     const TableManifest& manifest() const { return manifest_.manifest; }
+    void startSet() override { digest_.reset(); }
+    std::string fingerprint() const override { return digest_.hex(); }
 
 private:
     std::string folderPath_;
@@ -33,6 +36,7 @@ private:
     TableSizeLimit limit_;
     ManifestLookup manifest_;
     std::map<std::string, std::string> failures_;  // of the last open of each file
+    Sha256 digest_;  // of every byte deciphered, file after file
 };
 
 }  // namespace casemix

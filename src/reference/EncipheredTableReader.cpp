@@ -1,5 +1,6 @@
 #include "reference/EncipheredTableReader.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -10,7 +11,9 @@ namespace casemix {
 
 TableOpenStatus EncipheredTableReader::openTable(const std::string& fileName, const std::string& passPhrase,
                                                  CsvDialect dialect, const Options& options) {
-    closeTable();
+    // Not closeTable, which would forget the digest.
+    end();
+    file_.close();
     fileName_ = fileName;
     damage_.clear();
     damagedFromStart_ = false;
@@ -45,23 +48,21 @@ std::string EncipheredTableReader::checkSeal(const FileSeal& seal) {
 
 void EncipheredTableReader::closeTable() {
     end();
+    if (digest_ != nullptr && damage_.empty() && file_.size() > 0) {
+        // The rest of the file belongs to the fingerprint as much as the rows read.
+        auto rest = std::make_unique_for_overwrite<char[]>(kChunkSize);
+        while (decipherChunk(rest.get()) > 0) {
+        }
+    }
+    digest_ = nullptr;
     file_.close();
     cipher_.release();
 }
 
 int32_t EncipheredTableReader::fillChunk(char* chunk) {
     if (!damage_.empty()) return 0;
-    const size_t count = file_.read(chunk, size_t(kChunkSize));
-    if (file_.error()) {
-        damage_ = fileName_ + ": a read failed";
-        return 0;
-    }
+    const size_t count = size_t(decipherChunk(chunk));
     if (count == 0) return 0;
-    if (count % BlowfishCipher::kBlockSize != 0) {
-        damage_ = fileName_ + ": changed while it was read";
-        return 0;
-    }
-    cipher_.decipher(reinterpret_cast<uint8_t*>(chunk), count / BlowfishCipher::kBlockSize);
     std::string_view text(chunk, count);
     if (offset_ + count >= file_.size()) text = withoutPadding(text);
     if (const size_t bad = firstNonTextByte(text); bad != std::string_view::npos) {
@@ -73,6 +74,25 @@ int32_t EncipheredTableReader::fillChunk(char* chunk) {
         return 0;
     }
     offset_ += count;
+    return static_cast<int32_t>(count);
+}
+
+// Whole blocks only: the length was checked at open, so a chunk that is not
+// whole blocks means the file changed.
+int32_t EncipheredTableReader::decipherChunk(char* chunk) {
+    if (!damage_.empty()) return 0;
+    const size_t count = file_.read(chunk, size_t(kChunkSize));
+    if (file_.error()) {
+        damage_ = fileName_ + ": a read failed";
+        return 0;
+    }
+    if (count % BlowfishCipher::kBlockSize != 0) {
+        damage_ = fileName_ + ": changed while it was read";
+        return 0;
+    }
+    if (count == 0) return 0;
+    cipher_.decipher(reinterpret_cast<uint8_t*>(chunk), count / BlowfishCipher::kBlockSize);
+    if (digest_ != nullptr) digest_->add({chunk, count});
     return static_cast<int32_t>(count);
 }
 

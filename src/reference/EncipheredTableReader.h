@@ -11,6 +11,7 @@
 #include "reference/BlowfishCipher.h"
 #include "reference/CsvTokenizer.h"
 #include "reference/TableFile.h"
+#include "reference/Sha256.h"
 
 namespace casemix {
 
@@ -43,6 +44,10 @@ public:
     TableOpenStatus openTable(const std::string& fileName, const std::string& passPhrase, CsvDialect dialect) {
         return openTable(fileName, passPhrase, dialect, Options{});
     }
+    // Every deciphered byte of the file goes into digest, also what lies
+    // after the record that ended the table (read when the table closes).
+    // Set before openTable, which reads the first chunk.
+    void digestInto(Sha256* digest) { digest_ = digest; }
     void closeTable();
 
     std::string damage() const override { return damage_; }
@@ -53,6 +58,7 @@ protected:
 
 private:
     std::string checkSeal(const FileSeal& seal);
+    int32_t decipherChunk(char* chunk);
 
     BlowfishCipher cipher_;
     TableFile file_;
@@ -60,6 +66,7 @@ private:
     uint64_t offset_ = 0;  // bytes deciphered so far
     std::string damage_;
     bool damagedFromStart_ = false;
+    Sha256* digest_ = nullptr;
 };
 
 }  // namespace casemix

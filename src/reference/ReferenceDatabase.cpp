@@ -24,12 +24,19 @@ bool ReferenceDatabase::loadAll(const std::string& folderPath, const std::string
     if (!files.sealed()) return true;
     // Files that match their seal load the rows they loaded when sealed;
     // anything else means the loader and the manifest disagree.
+    const std::string manifestPath = folderPath + kManifestFileName;
     for (const TableLoadReport& report : reports_) {
         const ManifestEntry* entry = files.manifest().find(report.fileName);
         if (entry != nullptr && entry->rows == report.rowsLoaded) continue;
         failureReason_ = files.location(report.fileName) + ": loaded " + formatInteger(report.rowsLoaded) +
-                         " rows, but " + folderPath + kManifestFileName + " sealed it with " +
+                         " rows, but " + manifestPath + " sealed it with " +
                          (entry ? std::to_string(entry->rows) : std::string("none"));
+        fingerprint_.clear();
+        return false;
+    }
+    if (fingerprint_ != files.manifest().fingerprint) {
+        failureReason_ = "the deciphered tables do not give the fingerprint that " + manifestPath + " holds";
+        fingerprint_.clear();
         return false;
     }
     manifestVerified_ = true;
@@ -39,7 +46,11 @@ bool ReferenceDatabase::loadAll(const std::string& folderPath, const std::string
 bool ReferenceDatabase::loadFrom(TableOpener& opener) {
     manifestVerified_ = false;
     ReferenceLoader loader(*this, opener);
-    return loader.loadAll();
+    fingerprint_.clear();
+    opener.startSet();
+    const bool loaded = loader.loadAll();
+    if (loaded) fingerprint_ = opener.fingerprint();
+    return loaded;
 }
 
 bool ReferenceDatabase::allTablesEmpty() const {

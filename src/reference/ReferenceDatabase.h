@@ -61,6 +61,9 @@ public:
     // Whether the last load was of a sealed set and every file matched its
     // seal; false for an unsealed set, a failed load and loadFrom.
     bool manifestVerified() const { return manifestVerified_; }
+    // The SHA-256 over the seven deciphered texts in their fixed order, as
+    // 64 hex digits; "" unless the last load succeeded.
+    const std::string& fingerprint() const { return fingerprint_; }
     // True when no table holds a row: what a wrong pass phrase usually gives,
     // since its noise ends every table at the first record.
     bool allTablesEmpty() const;
@@ -90,6 +93,7 @@ private:
     TrimpointTable trimpoints_;
 
     std::string failureReason_;
+    std::string fingerprint_;
     std::vector<TableLoadReport> reports_;
     bool manifestVerified_ = false;
 

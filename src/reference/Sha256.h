@@ -1,5 +1,6 @@
 #pragma once
-// SHA-256 of a byte stream fed in pieces, as 64 lower-case hex digits.
+// A running SHA-256 digest, with libgcrypt. Used for the fingerprint of a
+// table set: the digest of its deciphered texts in their fixed order.
 
 #include <string>
 #include <string_view>
@@ -16,34 +17,28 @@ public:
     Sha256& operator=(const Sha256&) = delete;
 
     void add(std::string_view bytes);
-    // The digest of everything added so far; adding may go on afterwards.
+    // Forgets everything added.
+    void reset();
+    // The digest of everything added, as 64 lower-case hex digits; "" when
+    // the library could not make a digest.
     std::string hex() const;
 
+    // The digest of bytes, as hex.
     static std::string of(std::string_view bytes);
 
 private:
     gcry_md_handle* handle_ = nullptr;
 };
 
-// The fingerprint of a table set: the SHA-256 over the seven deciphered
-// table texts (every deciphered byte, the padding of the last block
-// included) one after the other in the fixed file order. Fed a file at a
-// time, or in any pieces, it gives the same digest as the whole texts.
-class TableSetFingerprint {
-public:
-    void add(std::string_view decipheredBytes) { digest_.add(decipheredBytes); }
-    std::string hex() const { return digest_.hex(); }
-
-private:
-    Sha256 digest_;
-};
-
-// The same over whole texts, in the fixed file order.
+// The fingerprint of a table set over whole texts: the SHA-256 of the seven
+// deciphered texts (every deciphered byte, the padding of the last block
+// included) one after the other in the fixed file order, as the database
+// computes it while loading the enciphered files.
 template <class Texts>
 std::string tableSetFingerprint(const Texts& decipheredTexts) {
-    TableSetFingerprint fingerprint;
-    for (const auto& text : decipheredTexts) fingerprint.add(text);
-    return fingerprint.hex();
+    Sha256 digest;
+    for (const auto& text : decipheredTexts) digest.add(text);
+    return digest.hex();
 }
 
 }  // namespace casemix

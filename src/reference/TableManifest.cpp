@@ -136,7 +136,7 @@ std::string measureTableSet(const std::string& folder, std::string_view passPhra
     manifest.files.clear();
     const TableSizeLimit limit = TableSizeLimit::fromEnvironment();
     if (!limit.failure.empty()) return limit.failure;
-    TableSetFingerprint fingerprint;
+    Sha256 fingerprint;
     for (const char* name : ReferenceDatabase::kFileNames) {
         const std::string path = folder + name;
         TableFile file;

@@ -44,6 +44,11 @@ public:
     // Whether every table must yield a row: a delivered table is never
     // empty, so an empty one is damage; small sets in tests may leave tables empty.
     virtual bool requiresRows() const { return false; }
+    // A load of the whole set starts: what fingerprint covers starts afresh.
+    virtual void startSet() = 0;
+    // The SHA-256 of every text opened since the set started, in the order
+    // opened, as hex.
+    virtual std::string fingerprint() const = 0;
 };
 
 // Tables held as plain CSV texts, keyed by file name ("Lists.csv.enc");
@@ -54,6 +59,11 @@ class PlainTextTables : public TableOpener {
 public:
     std::map<std::string, std::string> files;
     std::unique_ptr<TableSource> open(const std::string& fileName, CsvDialect dialect) override;
+    void startSet() override { opened_.clear(); }
+    std::string fingerprint() const override;
+
+private:
+    std::vector<std::string> opened_;  // file names in the order opened
 };
 
 }  // namespace casemix
