@@ -21,8 +21,7 @@ TableOpenStatus EncipheredTableReader::openTable(const std::string& fileName, co
     if (!cipher_.setKey(passPhrase)) return {"no pass phrase to decipher " + fileName + " with"};
     if (std::string failure = file_.open(fileName, options.maxBytes); !failure.empty()) return {failure};
     if (file_.size() % BlowfishCipher::kBlockSize != 0)
-        return {fileName + ": truncated: its " + describeBytes(file_.size()) +
-                " are not a whole number of 8-byte cipher blocks"};
+        return {notWholeCipherBlocks(fileName, file_.size())};
     if (options.seal != nullptr) {
         if (std::string failure = checkSeal(*options.seal); !failure.empty()) return {failure};
     }
@@ -68,9 +67,7 @@ int32_t EncipheredTableReader::fillChunk(char* chunk) {
     if (const size_t bad = firstNonTextByte(text); bad != std::string_view::npos) {
         const uint64_t at = offset_ + bad;
         damagedFromStart_ = at < kNoiseFromStartBytes;
-        damage_ = damagedFromStart_
-                      ? fileName_ + ": does not decipher to text: is the pass phrase right?"
-                      : fileName_ + ": damaged: byte " + std::to_string(at) + " does not decipher to text";
+        damage_ = notTextReason(fileName_, at);
         return 0;
     }
     offset_ += count;

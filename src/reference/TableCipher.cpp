@@ -65,9 +65,7 @@ bool decipherTableText(std::string_view cipherText, std::string_view passPhrase,
 
 std::string decipheredTextProblem(std::string_view plainText, const std::string& fileName) {
     const size_t bad = firstNonTextByte(withoutPadding(plainText));
-    if (bad == std::string_view::npos) return {};
-    if (bad < kNoiseFromStartBytes) return fileName + ": does not decipher to text: is the pass phrase right?";
-    return fileName + ": damaged: byte " + std::to_string(bad) + " does not decipher to text";
+    return bad == std::string_view::npos ? std::string() : notTextReason(fileName, bad);
 }
 
 std::string encipherTableFile(const std::string& plainFile, const std::string& cipherFile, std::string_view passPhrase) {
@@ -81,8 +79,7 @@ std::string decipherTableFile(const std::string& cipherFile, const std::string& 
     std::string cipher, plain;
     if (std::string failure = readWholeFile(cipherFile, cipher); !failure.empty()) return failure;
     if (cipher.size() % BlowfishCipher::kBlockSize != 0)
-        return cipherFile + ": truncated: its " + describeBytes(cipher.size()) +
-               " are not a whole number of 8-byte cipher blocks";
+        return notWholeCipherBlocks(cipherFile, cipher.size());
     if (!decipherTableText(cipher, passPhrase, plain)) return "no pass phrase to decipher " + cipherFile + " with";
     if (std::string problem = decipheredTextProblem(plain, cipherFile); !problem.empty()) return problem;
     return writeWholeFile(plainFile, plain, true);

@@ -50,7 +50,12 @@ private:
     bool error_ = false;
 };
 
-// A byte count for a message: "300 MiB", "12 KiB" or "700 bytes".
+// A byte count for a message: "300 MiB" or "700 bytes".
 std::string describeBytes(uint64_t bytes);
+
+// Why a file of bytes bytes cannot be enciphered table text, naming it.
+inline std::string notWholeCipherBlocks(const std::string& path, uint64_t bytes) {
+    return path + ": truncated: its " + describeBytes(bytes) + " are not a whole number of 8-byte cipher blocks";
+}
 
 }  // namespace casemix

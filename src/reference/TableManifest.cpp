@@ -144,8 +144,7 @@ std::string measureTableSet(const std::string& folder, std::string_view passPhra
         if (std::string failure = file.open(path, limit.bytes); !failure.empty()) return failure;
         if (std::string failure = file.readAll(cipherText); !failure.empty()) return path + ": " + failure;
         if (cipherText.size() % 8 != 0)
-            return path + ": truncated: its " + describeBytes(cipherText.size()) +
-                   " are not a whole number of 8-byte cipher blocks";
+            return notWholeCipherBlocks(path, cipherText.size());
         if (!decipherTableText(cipherText, passPhrase, plainText)) return "no pass phrase to decipher " + path + " with";
         if (std::string problem = decipheredTextProblem(plainText, path); !problem.empty()) return problem;
         fingerprint.add(plainText);

@@ -6,6 +6,8 @@
 // first few bytes.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace casemix {
@@ -22,6 +24,12 @@ inline size_t firstNonTextByte(std::string_view bytes) {
 // Noise this early is a wrong pass phrase (or a file damaged from its
 // start), not a damaged block inside a table.
 constexpr size_t kNoiseFromStartBytes = 64;
+
+// Why the file at path is not table text, its first non-text byte at offset at.
+inline std::string notTextReason(const std::string& path, uint64_t at) {
+    if (at < kNoiseFromStartBytes) return path + ": does not decipher to text: is the pass phrase right?";
+    return path + ": damaged: byte " + std::to_string(at) + " does not decipher to text";
+}
 
 // The text without what fills its last 8-byte block after the last line
 // feed: whatever the producer padded with is never checked. A last block
