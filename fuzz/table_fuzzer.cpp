@@ -23,7 +23,7 @@
 #include "plugin/Processor.h"
 #include "reference/ReferenceDatabase.h"
 #include "reference/TableSource.h"
-#include "reference/TableCipher.h"
+#include "tablefiles/TableCipher.h"
 
 namespace {
 

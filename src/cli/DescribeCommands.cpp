@@ -18,7 +18,7 @@ namespace {
 // registered by a preparation; a failed one leaves the list short.
 void printModes(const PluginLibrary& plugin) {
     ResponseBuffer buffer;
-    const std::string_view text = buffer.schema(plugin);
+    const std::string_view text = buffer.schema(plugin).text;
     rapidjson::Document schema;
     schema.Parse(text.data(), text.size());
     std::printf("modes:\n");
@@ -56,7 +56,7 @@ int runSchema(const DescribeOptions& options) {
     if (!openPlugin(plugin, options.pluginPath)) return kFailure;
     if (!preparePlugin(plugin, tablesFolder(options.tables))) return kFailure;
     ResponseBuffer buffer;
-    const std::string_view text = buffer.schema(plugin);
+    const std::string_view text = buffer.schema(plugin).text;
     if (!options.pretty) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);

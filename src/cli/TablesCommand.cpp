@@ -5,17 +5,21 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <memory>
+#include <string_view>
 #include <system_error>
+
+#include <rapidjson/document.h>
 
 #include "cli/ExitCode.h"
 #include "cli/PeakMemory.h"
 #include "cli/PreparedPlugin.h"
-#include "plugin/Processor.h"
-#include "reference/PassPhraseSetting.h"
-#include "reference/ReferenceDatabase.h"
-#include "reference/SyntheticTables.h"
-#include "reference/TableCipher.h"
-#include "reference/TableManifest.h"
+#include "settings/PassPhraseSetting.h"
+#include "tablefiles/SyntheticTables.h"
+#include "tablefiles/TableCipher.h"
+#include "tablefiles/TableSeal.h"
+#include "tableformat/TableFileNames.h"
+#include "tableformat/TableManifest.h"
 
 namespace casemix::cli {
 
@@ -41,21 +45,32 @@ bool makeFolder(const std::string& folder) {
 
 using FileConversion = std::string (*)(const std::string&, const std::string&, std::string_view);
 
-// The rows each table of a freshly written, unsealed folder loads.
-std::string countTableRows(const std::string& folder, const std::string& passPhrase, TableManifest& manifest) {
-    ReferenceDatabase database;
-    if (!database.loadAll(folder, passPhrase)) return database.failureReason();
-    for (size_t i = 0; i < manifest.files.size() && i < database.reports().size(); ++i)
-        manifest.files[i].rows = database.reports()[i].rowsLoaded;
+// The rows each table of an unsealed folder loads, as the library loads them.
+std::string countTableRows(const std::string& folder, const std::string& passPhrase, const std::string& pluginPath,
+                           TableManifest& manifest) {
+    PluginLibrary plugin;
+    if (!openPlugin(plugin, pluginPath)) return "the library could not be loaded";
+    OpenStatus status;
+    const std::unique_ptr<Grouper> grouper = Grouper::open(plugin.api(), folder, status, true, passPhrase.c_str());
+    rapidjson::Document info;
+    if (grouper) info.Parse(grouper->info().c_str());
+    if (!grouper || info.HasParseError() || !info.IsObject() || !info.HasMember("Tables"))
+        return status.reason.empty() ? "the library gave no account of the tables" : status.reason;
+    const auto& files = info["Tables"]["Files"];
+    for (const auto& table : files.GetArray()) {
+        if (!table["Succeeded"].GetBool()) return status.reason.empty() ? table["EndedBy"].GetString() : status.reason;
+        for (ManifestEntry& entry : manifest.files)
+            if (entry.file == table["File"].GetString()) entry.rows = table["RowsLoaded"].GetInt64();
+    }
     return {};
 }
 
 // Writes manifest.json for the seven enciphered files of folder (ending in
 // a separator), which must load in full: a set that does not load is never sealed.
-bool sealFolder(const std::string& folder, const std::string& passPhrase) {
+bool sealFolder(const std::string& folder, const std::string& passPhrase, const std::string& pluginPath) {
     TableManifest manifest;
     std::string failure = measureTableSet(folder, passPhrase, manifest);
-    if (failure.empty()) failure = countTableRows(folder, passPhrase, manifest);
+    if (failure.empty()) failure = countTableRows(folder, passPhrase, pluginPath, manifest);
     if (!failure.empty()) {
         std::fprintf(stderr, "casemix: cannot seal %s: %s\n", folder.c_str(), failure.c_str());
         return false;
@@ -73,7 +88,8 @@ bool sealFolder(const std::string& folder, const std::string& passPhrase) {
 
 // Converts each of the seven files; every file is tried, so one run names
 // all that fail. An enciphered set is sealed.
-int convertTables(const std::string& fromFolder, const std::string& toFolder, bool enciphering) {
+int convertTables(const std::string& fromFolder, const std::string& toFolder, bool enciphering,
+                  const std::string& pluginPath = "") {
     const std::optional<std::string> passPhrase = passPhraseOrComplain();
     if (!passPhrase) return kFailure;
     if (!makeFolder(toFolder)) return kFailure;
@@ -84,7 +100,7 @@ int convertTables(const std::string& fromFolder, const std::string& toFolder, bo
     if (enciphering) std::filesystem::remove(to + kManifestFileName, ignored);
     const FileConversion convert = enciphering ? encipherTableFile : decipherTableFile;
     int status = kSuccess;
-    for (const char* cipherName : ReferenceDatabase::kFileNames) {
+    for (const char* cipherName : kTableFileNames) {
         const std::string source = from + (enciphering ? plainName(cipherName) : cipherName);
         const std::string target = to + (enciphering ? cipherName : plainName(cipherName));
         const std::string failure = convert(source, target, *passPhrase);
@@ -93,30 +109,21 @@ int convertTables(const std::string& fromFolder, const std::string& toFolder, bo
                      failure.c_str());
         status = kFailure;
     }
-    if (status == kSuccess && enciphering && !sealFolder(to, *passPhrase)) status = kFailure;
+    if (status == kSuccess && enciphering && !sealFolder(to, *passPhrase, pluginPath)) status = kFailure;
     return status;
-}
-
-void printTableReport(const TableLoadReport& report) {
-    if (!report.opened) {
-        std::printf("  %-30s not loaded: %s\n", report.fileName.c_str(), report.endedBy.c_str());
-        return;
-    }
-    std::printf("  %-30s %7d rows loaded, %s at row %d%s\n", report.fileName.c_str(), report.rowsLoaded,
-                report.endedBy.c_str(), report.endRow, report.succeeded ? "" : " (failed)");
 }
 
 }  // namespace
 
-int runTablesEncipher(const std::string& sourceFolder, const std::string& outputFolder) {
-    return convertTables(sourceFolder, outputFolder, true);
+int runTablesEncipher(const std::string& sourceFolder, const std::string& outputFolder, const std::string& pluginPath) {
+    return convertTables(sourceFolder, outputFolder, true, pluginPath);
 }
 
 int runTablesDecipher(const std::string& inputFolder, const std::string& outputFolder) {
     return convertTables(inputFolder, outputFolder, false);
 }
 
-int runTablesSeal(const std::string& folder) {
+int runTablesSeal(const std::string& folder, const std::string& pluginPath) {
     const std::optional<std::string> passPhrase = passPhraseOrComplain();
     if (!passPhrase) return kFailure;
     const std::string path = tablesFolder(folder);
@@ -125,16 +132,24 @@ int runTablesSeal(const std::string& folder) {
                      kManifestFileName);
         return kFailure;
     }
-    return sealFolder(path, *passPhrase) ? kSuccess : kFailure;
+    return sealFolder(path, *passPhrase, pluginPath) ? kSuccess : kFailure;
 }
 
-int runTablesCheck(const std::string& folder) {
+int runTablesCheck(const std::string& folder, const std::string& pluginPath) {
     const std::string path = tablesFolder(folder);
-    Processor processor;
+    PluginLibrary plugin;
+    if (!openPlugin(plugin, pluginPath)) return kFailure;
     const auto started = std::chrono::steady_clock::now();
-    const bool prepared = processor.Prepare(path.c_str());
+    OpenStatus status;
+    const std::unique_ptr<Grouper> grouper = Grouper::open(plugin.api(), path, status, true);
     const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    const PrepareOutcome& outcome = processor.lastPrepareOutcome();
+    rapidjson::Document info;
+    if (grouper) info.Parse(grouper->info().c_str());
+    if (!grouper || info.HasParseError() || !info.IsObject()) {
+        std::printf("tables in %s:\nresult: failed: %s\n", path.c_str(),
+                    status.reason.empty() ? "the library gave no account of the tables" : status.reason.c_str());
+        return kFailure;
+    }
 
     std::printf("tables in %s:\n", path.c_str());
     // Wrongly deciphered bytes end each table at once, though now and then
@@ -142,28 +157,42 @@ int runTablesCheck(const std::string& folder) {
     constexpr int32_t kGarbageRows = 1;
     bool anyRows = false;
     bool anyAttempted = false;
-    for (const TableLoadReport& report : outcome.tables) {
-        if (!report.attempted) {
-            std::printf("  %-30s not read: an earlier table failed\n", report.fileName.c_str());
+    for (const auto& table : info["Tables"]["Files"].GetArray()) {
+        const char* file = table["File"].GetString();
+        if (!table["Attempted"].GetBool()) {
+            std::printf("  %-30s not read: an earlier table failed\n", file);
             continue;
         }
         anyAttempted = true;
-        anyRows = anyRows || report.rowsLoaded > kGarbageRows;
-        printTableReport(report);
+        const int32_t rows = table["RowsLoaded"].GetInt();
+        anyRows = anyRows || rows > kGarbageRows;
+        if (!table["Opened"].GetBool()) {
+            std::printf("  %-30s not loaded: %s\n", file, table["EndedBy"].GetString());
+            continue;
+        }
+        std::printf("  %-30s %7d rows loaded, %s at row %d%s\n", file, rows, table["EndedBy"].GetString(),
+                    table["EndRow"].GetInt(), table["Succeeded"].GetBool() ? "" : " (failed)");
     }
     if (anyAttempted && !anyRows) std::printf("all tables empty: is the pass phrase right?\n");
+    const std::string fingerprint = info["Tables"]["Fingerprint"].GetString();
+    if (!fingerprint.empty()) std::printf("fingerprint: %s\n", fingerprint.c_str());
 
     std::printf("modes:\n");
-    if (outcome.modes.empty()) std::printf("  none prepared: the tables did not load\n");
-    for (const ModePrepareResult& mode : outcome.modes)
-        std::printf("  %-4s %s\n", mode.code.c_str(), mode.prepared ? "prepared" : "FAILED to prepare");
+    const auto& modes = info["Modes"];
+    if (modes.Empty()) std::printf("  none prepared: the tables did not load\n");
+    for (const auto& mode : modes.GetArray()) {
+        const bool ready = std::string_view(mode["Status"].GetString()) == "ready";
+        const std::string reason = mode["Reason"].GetString();
+        std::printf("  %-4s %s%s%s\n", mode["Code"].GetString(), ready ? "prepared" : "FAILED to prepare",
+                    reason.empty() ? "" : ": ", reason.c_str());
+    }
 
     std::printf("prepared in %.0f ms, peak memory %.1f MiB\n", milliseconds, peakMemoryMiB());
-    if (prepared) {
+    if (status.ok()) {
         std::printf("result: ready\n");
         return kSuccess;
     }
-    std::printf("result: failed: %s\n", outcome.reason.c_str());
+    std::printf("result: failed: %s\n", status.reason.c_str());
     return kFailure;
 }
 
@@ -175,7 +204,7 @@ int runTablesSynth(int32_t scale, uint32_t seed, bool plain, const std::string& 
     }
     if (!makeFolder(outputFolder)) return kFailure;
     const std::string to = tablesFolder(outputFolder);
-    const PlainTextTables tables = synthesizeTables(SyntheticTableOptions{static_cast<double>(scale), seed});
+    const TableTexts tables = synthesizeTables(SyntheticTableOptions{static_cast<double>(scale), seed});
     int status = kSuccess;
     for (const auto& [cipherName, text] : tables.files) {
         const std::string target = to + (plain ? plainName(cipherName) : cipherName);

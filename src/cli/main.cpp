@@ -7,6 +7,7 @@
 #include "cli/DescribeCommands.h"
 #include "cli/ExitCode.h"
 #include "cli/GroupCommand.h"
+#include "cli/ResponseBuffer.h"
 #include "cli/TablesCommand.h"
 
 using namespace casemix::cli;
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     CLI::App* groupCommand = app.add_subcommand("group", "group requests: one JSON request a line in, one response a line out");
     groupCommand->add_option("--tables", group.tables, "folder of the enciphered tables (default: the demo tables)");
     groupCommand->add_option("input", group.input, "file of requests, or - for standard input")->capture_default_str();
-    groupCommand->add_option("--jobs,-j", group.jobs, "grouping threads (default: one per core)")->check(CLI::Range(1u, 1024u));
+    groupCommand->add_option("--jobs,-j", group.jobs, "grouping threads (default: one per core this process may use)")->check(CLI::Range(1u, 1024u));
     groupCommand->add_option("--input-format", group.inputFormat, "jsonl: one JSON request a line; csv: an extract, one row per episode")
         ->check(CLI::IsMember({"jsonl", "csv"}))->capture_default_str();
     groupCommand->add_option("--output-format", group.outputFormat, "jsonl: the responses; csv: one row per episode")
@@ -40,6 +41,17 @@ int main(int argc, char** argv) {
     groupCommand->add_option("--episode-id", group.episodeId, "CSV input: the column of each episode's Id")->capture_default_str();
     groupCommand->add_flag("--quiet,-q", group.quiet, "no progress line and no summary on stderr");
     groupCommand->add_option("--summary", group.summaryFile, "write the summary as JSON to this file");
+    groupCommand->add_option("--delimiter", group.delimiter, "CSV input: the cell separator, one character or tab")->capture_default_str();
+    groupCommand->add_flag("--strict", group.strict, "CSV input: a header column that is no item of the mode is an error");
+    groupCommand->add_option("--encoding", group.encoding, "the input's encoding: utf8 (a line that is not is reported) or latin1")
+        ->check(CLI::IsMember({"utf8", "latin1"}))->capture_default_str();
+    groupCommand->add_option("--max-line", group.maxLine, "bytes of one input line; a longer line is answered {} and reported")
+        ->check(CLI::Range(uint64_t{1}, uint64_t{1} << 40))->capture_default_str();
+    groupCommand->add_option("--max-response", group.maxResponse, "bytes of one response; a longer one is answered {} and reported")
+        ->check(CLI::Range(uint64_t{256}, uint64_t{ResponseBuffer::kLargestLimit}))->capture_default_str();
+    groupCommand->add_flag("--line-buffered", group.lineBuffered,
+                           "write and flush each response as soon as it is grouped (the default when the input is a pipe or terminal)");
+    groupCommand->add_flag("--no-line-buffered", group.noLineBuffered, "write responses in large blocks, also to a pipe");
 
     CLI::App* tables = app.add_subcommand("tables", "maintain the reference tables");
     tables->require_subcommand(1);
@@ -74,10 +86,10 @@ int main(int argc, char** argv) {
     if (*info) return runInfo(describe);
     if (*schema) return runSchema(describe);
     if (*groupCommand) return runGroup(group);
-    if (*encipher) return runTablesEncipher(fromFolder, toFolder);
+    if (*encipher) return runTablesEncipher(fromFolder, toFolder, pluginPath);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
-    if (*check) return runTablesCheck(fromFolder);
-    if (*seal) return runTablesSeal(fromFolder);
+    if (*check) return runTablesCheck(fromFolder, pluginPath);
+    if (*seal) return runTablesSeal(fromFolder, pluginPath);
     if (*synth) return runTablesSynth(scale, seed, plain, toFolder);
     return kUsage;
 }

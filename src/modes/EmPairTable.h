@@ -12,7 +12,7 @@
 #include <boost/unordered_map.hpp>
 
 #include "reference/ShortCodeTable.h"
-#include "rules/Trigger.h"
+#include "reference/Trigger.h"
 
 namespace casemix {
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "reference/PassPhraseSetting.h"
+#include "settings/PassPhraseSetting.h"
 
 namespace casemix {
 

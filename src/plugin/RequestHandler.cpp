@@ -46,15 +46,15 @@ void RequestHandler::respond(const char* request, size_t length, FixedBufferStre
         return;
     }
 
-    const IModeProcessor* mode = registry_.find(parsed.group);
-    if (!mode) {
+    const RegisteredMode* registered = registry_.findRegistered(parsed.group);
+    if (!registered) {
         spell.addError(messageError("PLUGIN", kUnknownMode));
         writer.writeResponse(spell, nullptr);
         return;
     }
-    const ResponseOutputs outputs{mode->outputSpellItems(), mode->outputEpisodeItems(), parsed.extraSpellItems,
+    const ResponseOutputs outputs{registered->spellItems, registered->episodeItems, parsed.extraSpellItems,
                                   parsed.extraEpisodeItems};
-    const bool processed = runMode(*mode, spell);
+    const bool processed = runMode(*registered->mode, spell);
     if (!processed) spell.addError(messageError("PLUGIN", kInternalError));
     writer.writeResponse(spell, processed ? &outputs : nullptr);
 }

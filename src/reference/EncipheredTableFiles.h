@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "reference/TableFile.h"
-#include "reference/TableManifest.h"
-#include "reference/Sha256.h"
+#include "tableformat/Sha256.h"
+#include "tableformat/TableFile.h"
+#include "tableformat/TableManifest.h"
 #include "reference/TableSource.h"
 
 namespace casemix {

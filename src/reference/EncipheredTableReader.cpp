@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "reference/Sha256.h"
-#include "reference/TableText.h"
+#include "tableformat/Sha256.h"
+#include "tableformat/TableText.h"
 
 namespace casemix {
 

@@ -8,18 +8,13 @@
 #include <cstdint>
 #include <string>
 
-#include "reference/BlowfishCipher.h"
+#include "tableformat/BlowfishCipher.h"
 #include "reference/CsvTokenizer.h"
-#include "reference/TableFile.h"
-#include "reference/Sha256.h"
+#include "tableformat/Sha256.h"
+#include "tableformat/TableFile.h"
+#include "tableformat/TableManifest.h"
 
 namespace casemix {
-
-// What a manifest says one file must be.
-struct FileSeal {
-    uint64_t bytes = 0;
-    std::string sha256;  // of the enciphered bytes, 64 lower-case hex digits
-};
 
 // How opening a table went: an empty failure on success, else why, naming the file.
 struct TableOpenStatus {

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "reference/CsvTokenizer.h"
-#include "reference/Sha256.h"
+#include "tableformat/Sha256.h"
 #include "reference/TableSource.h"
 
 namespace casemix {

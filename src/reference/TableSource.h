@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tableformat/TableFileNames.h"
+
 namespace casemix {
 
 struct CsvDialect {
@@ -57,6 +59,10 @@ public:
 // opener or a change of its file.
 class PlainTextTables : public TableOpener {
 public:
+    PlainTextTables() = default;
+    // The texts of a set written by the table tools.
+    PlainTextTables(TableTexts texts) : files(std::move(texts.files)) {}  // NOLINT: converts on purpose
+
     std::map<std::string, std::string> files;
     std::unique_ptr<TableSource> open(const std::string& fileName, CsvDialect dialect) override;
     void startSet() override { opened_.clear(); }

@@ -14,7 +14,7 @@
 
 #include "modes/EMProcessor.h"
 #include "reference/ReferenceDatabase.h"
-#include "reference/SyntheticTables.h"
+#include "tablefiles/SyntheticTables.h"
 #include "support/RecordBuilders.h"
 #include "support/TableFixture.h"
 

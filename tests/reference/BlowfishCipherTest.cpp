@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "reference/BlowfishCipher.h"
-#include "reference/TableCipher.h"
+#include "tableformat/BlowfishCipher.h"
+#include "tablefiles/TableCipher.h"
 
 namespace casemix {
 namespace {
@@ -32,6 +32,8 @@ struct Vector {
     const char* plain;
     const char* cipher;
 };
+
+void PrintTo(const Vector& c, std::ostream* out) { *out << c.key; }
 
 class BlowfishVectorTest : public ::testing::TestWithParam<Vector> {};
 

@@ -15,8 +15,9 @@
 
 #include "TempFolder.h"
 #include "reference/ReferenceDatabase.h"
-#include "reference/TableCipher.h"
-#include "reference/TableManifest.h"
+#include "tablefiles/TableCipher.h"
+#include "tablefiles/TableSeal.h"
+#include "tableformat/TableManifest.h"
 
 namespace casemix {
 namespace {

@@ -11,11 +11,17 @@
 #include <string_view>
 #include <vector>
 
-#include "reference/EncipheredTableReader.h"
+#include "tableformat/TableFileNames.h"
 
 namespace casemix {
 
 constexpr const char* kManifestFileName = "manifest.json";
+
+// What a manifest says one file must be.
+struct FileSeal {
+    uint64_t bytes = 0;
+    std::string sha256;  // of the enciphered bytes, 64 lower-case hex digits
+};
 
 struct ManifestEntry {
     std::string file;  // "Lists.csv.enc"
@@ -46,12 +52,6 @@ struct ManifestLookup {
     TableManifest manifest;
 };
 ManifestLookup findManifest(const std::string& folder);
-
-// Measures the seven files of folder (which ends with a separator) for a
-// manifest: each file's size and SHA-256, and the fingerprint of their
-// deciphered texts; the rows and the time are left to the caller. An empty
-// text on success, otherwise why, naming the file.
-std::string measureTableSet(const std::string& folder, std::string_view passPhrase, TableManifest& manifest);
 
 // The current time in the manifest's form.
 std::string manifestTimeNow();

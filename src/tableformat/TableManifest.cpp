@@ -1,4 +1,4 @@
-#include "reference/TableManifest.h"
+#include "tableformat/TableManifest.h"
 
 #include <sys/stat.h>
 
@@ -11,10 +11,8 @@
 #include <rapidjson/writer.h>
 #include <rapidjson/stringbuffer.h>
 
-#include "reference/ReferenceDatabase.h"
-#include "reference/Sha256.h"
-#include "reference/TableCipher.h"
-#include "reference/TableFile.h"
+#include "tableformat/Sha256.h"
+#include "tableformat/TableFile.h"
 
 namespace casemix {
 
@@ -110,9 +108,9 @@ std::string readManifest(std::string_view text, TableManifest& manifest) {
         entry.rows = rows->GetInt64();
         manifest.files.push_back(std::move(entry));
     }
-    for (const char* name : ReferenceDatabase::kFileNames)
+    for (const char* name : kTableFileNames)
         if (manifest.find(name) == nullptr) return std::string(name) + " missing";
-    if (manifest.files.size() != std::size(ReferenceDatabase::kFileNames)) return "a file that is no table listed";
+    if (manifest.files.size() != std::size(kTableFileNames)) return "a file that is no table listed";
     if (seal != valuesDigest(manifest)) return "its values do not match its Seal: it was changed or damaged";
     return {};
 }
@@ -130,28 +128,6 @@ ManifestLookup findManifest(const std::string& folder) {
     if (failure.empty() && !(failure = readManifest(text, lookup.manifest)).empty()) failure = path + ": " + failure;
     lookup.failure = failure;
     return lookup;
-}
-
-std::string measureTableSet(const std::string& folder, std::string_view passPhrase, TableManifest& manifest) {
-    manifest.files.clear();
-    const TableSizeLimit limit = TableSizeLimit::fromEnvironment();
-    if (!limit.failure.empty()) return limit.failure;
-    Sha256 fingerprint;
-    for (const char* name : ReferenceDatabase::kFileNames) {
-        const std::string path = folder + name;
-        TableFile file;
-        std::string cipherText, plainText;
-        if (std::string failure = file.open(path, limit.bytes); !failure.empty()) return failure;
-        if (std::string failure = file.readAll(cipherText); !failure.empty()) return path + ": " + failure;
-        if (cipherText.size() % 8 != 0)
-            return notWholeCipherBlocks(path, cipherText.size());
-        if (!decipherTableText(cipherText, passPhrase, plainText)) return "no pass phrase to decipher " + path + " with";
-        if (std::string problem = decipheredTextProblem(plainText, path); !problem.empty()) return problem;
-        fingerprint.add(plainText);
-        manifest.files.push_back(ManifestEntry{name, FileSeal{cipherText.size(), Sha256::of(cipherText)}, 0});
-    }
-    manifest.fingerprint = fingerprint.hex();
-    return {};
 }
 
 std::string manifestTimeNow() {

@@ -1,4 +1,4 @@
-#include "reference/TableFile.h"
+#include "tableformat/TableFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
-#include "reference/Sha256.h"
+#include "tableformat/Sha256.h"
 
 #include <gcrypt.h>
 
-#include "reference/GcryptLibrary.h"
+#include "tableformat/GcryptLibrary.h"
 
 namespace casemix {
 

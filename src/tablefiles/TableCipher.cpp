@@ -1,4 +1,4 @@
-#include "reference/TableCipher.h"
+#include "tablefiles/TableCipher.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "reference/BlowfishCipher.h"
-#include "reference/TableFile.h"
-#include "reference/TableText.h"
+#include "tableformat/BlowfishCipher.h"
+#include "tableformat/TableFile.h"
+#include "tableformat/TableText.h"
 
 namespace casemix {
 

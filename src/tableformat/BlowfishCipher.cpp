@@ -1,10 +1,10 @@
-#include "reference/BlowfishCipher.h"
+#include "tableformat/BlowfishCipher.h"
 
 #include <gcrypt.h>
 
 #include <cstring>
 
-#include "reference/GcryptLibrary.h"
+#include "tableformat/GcryptLibrary.h"
 
 namespace casemix {
 

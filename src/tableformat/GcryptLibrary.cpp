@@ -1,4 +1,4 @@
-#include "reference/GcryptLibrary.h"
+#include "tableformat/GcryptLibrary.h"
 
 #include <gcrypt.h>
 
