@@ -176,6 +176,10 @@ int runTablesCheck(const std::string& folder, const std::string& pluginPath) {
     if (anyAttempted && !anyRows) std::printf("all tables empty: is the pass phrase right?\n");
     const std::string fingerprint = info["Tables"]["Fingerprint"].GetString();
     if (!fingerprint.empty()) std::printf("fingerprint: %s\n", fingerprint.c_str());
+    const auto verified = info["Tables"].FindMember("Verified");
+    if (!fingerprint.empty() && verified != info["Tables"].MemberEnd())
+        std::printf("manifest: %s\n", verified->value.GetBool() ? "verified, every file matches"
+                                                                : "none (tables seal DIR writes one)");
 
     std::printf("modes:\n");
     const auto& modes = info["Modes"];

@@ -35,6 +35,17 @@ bool matchRuleType(std::string_view name, RuleType& type) {
 
 bool readWholeNumber(std::string_view text, int32_t& value) { return parseWholeNumber(text, value); }
 
+// The cipher pads the last block of a table with line feeds, which read as
+// blank lines: a table whose blank line is followed by nothing else ended
+// with its data, not before it. Reading on changes nothing that was loaded.
+bool onlyBlankLinesFollow(TableSource& source) {
+    for (;;) {
+        const size_t count = source.readRecord();
+        if (count == 0) return true;
+        if (count != 1 || !source.fields()[0].empty()) return false;
+    }
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 constexpr CsvDialect kStandard{false, ',', '"'};
@@ -103,6 +114,7 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
             }
             if (const std::string damage = source->damage(); !damage.empty())
                 return failTable(report, damage, TableResult::failed);
+            if (report.endedBy == "blank line" && onlyBlankLinesFollow(*source)) report.endedBy = "end of data";
             // A delivered table always holds rows: an empty one would change results unseen.
             if (opener_.requiresRows() && report.rowsLoaded == 0)
                 return failTable(report, opener_.location(fileName) + ": no row loaded (" + report.endedBy +

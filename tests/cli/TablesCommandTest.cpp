@@ -141,7 +141,9 @@ TEST(TablesCommand, EncipheringSealsTheSetAndASealedSetRefusesAChangedByte) {
     const std::string manifest = readWholeFile(folder + "/manifest.json");
     EXPECT_THAT(manifest, HasSubstr("\"File\": \"TriggerAndRulesToHrg.csv.enc\""));
     EXPECT_THAT(manifest, HasSubstr("\"Fingerprint\": \""));
-    EXPECT_EQ(runCasemix("tables check '" + folder + "'", "", kPhrase).status, 0);
+    const CommandResult sealed = runCasemix("tables check '" + folder + "'", "", kPhrase);
+    EXPECT_EQ(sealed.status, 0);
+    EXPECT_THAT(sealed.out, HasSubstr("manifest: verified"));
 
     std::string changed = readWholeFile(folder + "/Code.csv.enc");
     changed[changed.size() / 2] ^= 1;

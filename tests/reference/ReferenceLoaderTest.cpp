@@ -264,7 +264,7 @@ TEST(TableEnd, BlankLineOrRowOfWrongWidthEndsTheTableSuccessfully) {
         {"carriage return line", "L,A,1\n\r\nL,B,2\n", 1, "row of 1 columns", 2},
         {"wider row", "L,A,1\nL,B,2,3\nL,C,3\n", 1, "row of 4 columns", 2},
         {"end of data", "L,A,1\nL,B,2\n", 2, "end of data", 3},
-        {"padding after the last line", "L,A,1\n\n\n\n", 1, "blank line", 2},
+        {"padding after the last line", "L,A,1\n\n\n\n", 1, "end of data", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
