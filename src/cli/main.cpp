@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
     decipher->add_option("OUT_DIR", toFolder, "folder for the plain CSV tables")->required();
     CLI::App* check = tables->add_subcommand("check", "load a folder of enciphered tables and report each table and mode");
     check->add_option("DIR", fromFolder, "folder of the .csv.enc files")->required();
+    CLI::App* seal = tables->add_subcommand("seal", "write manifest.json for a set of enciphered tables delivered without one");
+    seal->add_option("DIR", fromFolder, "folder of the .csv.enc files")->required();
     int32_t scale = 1;
     uint32_t seed = 1;
     bool plain = false;
@@ -123,9 +125,10 @@ int main(int argc, char** argv) {
     if (*groupCommand) return runGroup(group);
     if (*report) return runReport(reportOptions);
     if (*compareCommand) return runCompare(compare);
-    if (*encipher) return runTablesEncipher(fromFolder, toFolder);
+    if (*encipher) return runTablesEncipher(fromFolder, toFolder, pluginPath);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
     if (*check) return runTablesCheck(fromFolder, pluginPath);
+    if (*seal) return runTablesSeal(fromFolder, pluginPath);
     if (*diff) {
         tablesDiff.format = diffJson ? "json" : diffCsv ? "csv" : "text";
         return runTablesDiff(tablesDiff);

@@ -62,20 +62,38 @@ void EMProcessor::groupByPairs(EpisodeRecord& attendance, const TextList& invest
                                const TextList& treatments, std::string& hrg) const {
     const std::string* bestInvestigation = nullptr;
     const std::string* bestTreatment = nullptr;
-    for (const std::string& investigation : investigations) {
-        for (const std::string& treatment : treatments) {
-            const EmPairTable::PairGroups pair = pairs_.find(investigation, treatment);
-            if (pair.groups == nullptr) continue;
-            // When no entry of the pair sorts before the HRG held, no match could replace it.
-            if (!hrg.empty() && (pair.lowestHrg == nullptr || !(*pair.lowestHrg < hrg))) continue;
-            TriggerMatch match;
-            if (!engine_.matchTrigger(attendance, *pair.groups, false, match)) continue;
-            // std::string orders its bytes as unsigned values and a prefix
-            // first; on a tie the pair tried first keeps the HRG.
-            if (!hrg.empty() && !(match.entry->hrg < hrg)) continue;
-            hrg = match.entry->hrg;
-            bestInvestigation = &investigation;
-            bestTreatment = &treatment;
+    // Whether the pair's match replaces the HRG held.
+    auto tryPair = [&](const EmPairTable::PairGroups& pair) {
+        if (pair.groups == nullptr) return false;
+        // When no entry of the pair sorts before the HRG held, no match could replace it.
+        if (!hrg.empty() && (pair.lowestHrg == nullptr || !(*pair.lowestHrg < hrg))) return false;
+        TriggerMatch match;
+        if (!engine_.matchTrigger(attendance, *pair.groups, false, match)) return false;
+        // std::string orders its bytes as unsigned values and a prefix
+        // first; on a tie the pair tried first keeps the HRG.
+        if (!hrg.empty() && !(match.entry->hrg < hrg)) return false;
+        hrg = match.entry->hrg;
+        return true;
+    };
+    if (searchEveryPair_ || pairs_.rulesReadTheHrg()) {
+        for (const std::string& investigation : investigations) {
+            for (const std::string& treatment : treatments) {
+                if (!tryPair(pairs_.find(investigation, treatment))) continue;
+                bestInvestigation = &investigation;
+                bestTreatment = &treatment;
+            }
+        }
+    } else {
+        // A pair met again matches as it did the first time, since its rules
+        // read nothing the search changes, and so never replaces the HRG
+        // that it gave or that beat it: each distinct pair is tried once, in
+        // the order the search over every pair first meets it.
+        std::vector<EmPairTable::AttendancePair> pairs;
+        pairs_.pairsOf(investigations, treatments, pairs);
+        for (const EmPairTable::AttendancePair& pair : pairs) {
+            if (!tryPair(pair.groups)) continue;
+            bestInvestigation = &investigations[pair.investigation];
+            bestTreatment = &treatments[pair.treatment];
         }
     }
     // Rules read only catalogued items and the pair items are not

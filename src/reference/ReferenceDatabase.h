@@ -44,14 +44,22 @@ public:
     ReferenceDatabase& operator=(const ReferenceDatabase&) = delete;
 
     // Loads the enciphered files folderPath + file name, in the fixed order.
+    // Each must be a regular file of whole cipher blocks within the size
+    // limit that deciphers to text and yields rows; with a manifest.json in
+    // the folder, each must also match it (size, SHA-256, rows loaded).
     bool loadAll(const std::string& folderPath, const std::string& passPhrase);
     // The same loaders over any source of records (plain text in tests and tools).
     bool loadFrom(TableOpener& opener);
 
-    // Why the last load failed ("" after success): the stopping failure with
-    // its file and row, or "cannot open <file>".
+    // Why the last load failed ("" after success), naming the file: the
+    // first failure (a file that cannot be opened or is damaged, a stopping
+    // failure with its row and how the table it refers to ended), or, when
+    // every table deciphers to noise, that the pass phrase is wrong.
     const std::string& failureReason() const { return failureReason_; }
     const std::vector<TableLoadReport>& reports() const { return reports_; }
+    // Whether the last load was of a sealed set and every file matched its
+    // seal; false for an unsealed set, a failed load and loadFrom.
+    bool manifestVerified() const { return manifestVerified_; }
     // The SHA-256 over the seven deciphered texts in their fixed order, as
     // 64 hex digits; "" unless the last load succeeded.
     const std::string& fingerprint() const { return fingerprint_; }
@@ -99,6 +107,7 @@ private:
     mutable bool notingMisses_ = false;
     mutable std::vector<std::string> misses_;
     std::vector<TableLoadReport> reports_;
+    bool manifestVerified_ = false;
 
     friend class ReferenceLoader;
 };
