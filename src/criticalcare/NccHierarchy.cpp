@@ -1,4 +1,5 @@
 #include "criticalcare/NccHierarchy.h"
+#include "rules/GroupingObserver.h"
 
 #include <cstdint>
 
@@ -30,6 +31,8 @@ bool NccHierarchy::groupDay(EpisodeRecord& day) const {
         best = it->second;
         position = static_cast<int32_t>(p);
     }
+    if (day.observer != nullptr) [[unlikely]]
+        day.observer->codesRanked(day, *hierarchy_, codes, position < 0 ? codes.size() : size_t(position));
     if (position < 0) return true;
     const std::string& dominant = codes[static_cast<size_t>(position)];
     day.setValue("DomCC", dominant);

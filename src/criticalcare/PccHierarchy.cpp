@@ -1,4 +1,5 @@
 #include "criticalcare/PccHierarchy.h"
+#include "rules/GroupingObserver.h"
 
 #include <string_view>
 
@@ -40,6 +41,7 @@ bool PccHierarchy::dominantCode(EpisodeRecord& day, int32_t& position) const {
         best = it->second;
         bestPosition = p;
     }
+    if (day.observer != nullptr) [[unlikely]] day.observer->codesRanked(day, *hierarchy_, codes, bestPosition);
     if (bestPosition == codes.size()) return false;
     position = static_cast<int32_t>(bestPosition);
     day.setValue("DomCC", codes[bestPosition]);

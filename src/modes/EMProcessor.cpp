@@ -1,4 +1,5 @@
 #include "modes/EMProcessor.h"
+#include "rules/GroupingObserver.h"
 
 namespace casemix {
 namespace {
@@ -12,6 +13,11 @@ constexpr const char* kUngrouped = "UZ01Z";
 // The items that record the pair that gave the HRG.
 constexpr const char* kPairInvestigation = "PINV";
 constexpr const char* kPairTreatment = "PTRE";
+
+// A pair as the trigger table keys it, for explanations.
+std::string pairKey(const std::string& investigation, const std::string& treatment) {
+    return "I " + investigation + "+T " + treatment;
+}
 
 // In the order in which checkAttendance passes the fields it has read.
 constexpr EpisodeValidator::PlainRule kFieldRules[] = {
@@ -65,14 +71,33 @@ void EMProcessor::groupByPairs(EpisodeRecord& attendance, const TextList& invest
     for (const std::string& investigation : investigations) {
         for (const std::string& treatment : treatments) {
             const EmPairTable::PairGroups pair = pairs_.find(investigation, treatment);
-            if (pair.groups == nullptr) continue;
+            GroupingObserver* const observer = attendance.observer;
+            const auto judge = [&](std::string_view verdict) {
+                if (observer != nullptr) [[unlikely]]
+                    observer->candidateJudged(attendance, pairKey(investigation, treatment), verdict);
+            };
+            if (pair.groups == nullptr) {
+                judge("no rule sets for the pair");
+                continue;
+            }
             // When no entry of the pair sorts before the HRG held, no match could replace it.
-            if (!hrg.empty() && (pair.lowestHrg == nullptr || !(*pair.lowestHrg < hrg))) continue;
+            if (!hrg.empty() && (pair.lowestHrg == nullptr || !(*pair.lowestHrg < hrg))) {
+                judge("not tried: none of its HRGs sorts before " + hrg);
+                continue;
+            }
             TriggerMatch match;
-            if (!engine_.matchTrigger(attendance, *pair.groups, false, match)) continue;
+            if (!engine_.matchTrigger(attendance, *pair.groups, false, match, observer)) {
+                judge("no match");
+                continue;
+            }
             // std::string orders its bytes as unsigned values and a prefix
             // first; on a tie the pair tried first keeps the HRG.
-            if (!hrg.empty() && !(match.entry->hrg < hrg)) continue;
+            if (!hrg.empty() && !(match.entry->hrg < hrg)) {
+                judge("lost: " + match.entry->hrg + " sorts after " + hrg);
+                continue;
+            }
+            judge(hrg.empty() ? "chosen: " + match.entry->hrg + ", the first match"
+                              : "chosen: " + match.entry->hrg + " sorts before " + hrg);
             hrg = match.entry->hrg;
             bestInvestigation = &investigation;
             bestTreatment = &treatment;
@@ -96,12 +121,21 @@ bool EMProcessor::process(SpellRecord& spell) const {
         // References into a record stay valid while items are added to it.
         TextList& investigations = attendance.arrayRef("Invest");
         TextList& treatments = attendance.arrayRef("Treat");
-        const bool ok = checkAttendance(attendance, investigations, treatments);
+        bool ok = false;
+        {
+            const ObservedStep step(attendance, "Validation");
+            ok = checkAttendance(attendance, investigations, treatments);
+        }
         std::string& hrg = attendance.valueRef("HRG");
         if (ok && combinations_ != nullptr) {
-            groupByPairs(attendance, investigations, treatments, hrg);
+            {
+                const ObservedStep step(attendance, "EM pairs");
+                groupByPairs(attendance, investigations, treatments, hrg);
+            }
+            const ObservedStep step(attendance, "EM patient group");
             patientGroup_.apply(attendance, hrg);
         }
+        const ObservedStep step(attendance, "Outcome");
         // An unchecked attendance fails even when it brought an HRG of its own,
         // and one whose pair the tables send to the error HRG is not grouped.
         if (!ok || hrg.empty() || hrg == kUngrouped || !attendance.errors.empty()) {

@@ -1,4 +1,5 @@
 #include "modes/EmPatientGroup.h"
+#include "rules/GroupingObserver.h"
 
 namespace casemix {
 
@@ -20,7 +21,7 @@ bool EmPatientGroup::apply(EpisodeRecord& attendance, std::string& hrg) const {
     const TriggerGroupList* groups = index_.find(patientGroup);
     if (groups == nullptr) return false;
     TriggerMatch match;
-    if (!engine_->matchTrigger(attendance, *groups, false, match)) return false;
+    if (!engine_->matchTrigger(attendance, *groups, false, match, attendance.observer)) return false;
     // The error HRG never overrides an HRG the attendance already earned.
     if (match.entry->hrg == "UZ01Z") return false;
     hrg = match.entry->hrg;
