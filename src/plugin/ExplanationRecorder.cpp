@@ -2,10 +2,13 @@
 
 #include <array>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "grouping/IModeProcessor.h"
+#include "plugin/FixedBufferStream.h"
+#include "plugin/JsonTextWriter.h"
 #include "records/FieldCatalogue.h"
 #include "rules/RulePositions.h"
 #include "rules/RuleTests.h"
@@ -25,6 +28,80 @@ bool isTrimpointItem(std::string_view name) {
 }
 
 const char* const kUnnamedStep = "Grouping";
+
+// Appends to a text that grows in steps, so that a character costs a store.
+struct TextSink {
+    std::string& text;
+    size_t used = 0;
+    [[gnu::always_inline]] void room(size_t more) {
+        if (used + more > text.size()) [[unlikely]] grow(more);
+    }
+    [[gnu::noinline]] void grow(size_t more) { text.resize(std::max(text.size() * 2, used + more)); }
+    [[gnu::always_inline]] void Put(char c) {
+        room(1);
+        text[used++] = c;
+    }
+    [[gnu::always_inline]] void write(const char* data, size_t length) {
+        room(length);
+        std::memcpy(text.data() + used, data, length);
+        used += length;
+    }
+    // A text that needs no escape, in its quotes.
+    [[gnu::always_inline]] void writeQuoted(const char* data, size_t length) {
+        room(length + 2);
+        char* at = text.data() + used;
+        at[0] = '"';
+        std::memcpy(at + 1, data, length);
+        at[length + 1] = '"';
+        used += length + 2;
+    }
+    void append(std::string_view part) { write(part.data(), part.size()); }
+};
+
+// Compact JSON of a value, with the escaping of the response's writer, which
+// copies runs of plain characters whole.
+void writeValue(TextSink& sink, const rapidjson::Value& value) {
+    switch (value.GetType()) {
+    case rapidjson::kNullType: sink.append("null"); break;
+    case rapidjson::kFalseType: sink.append("false"); break;
+    case rapidjson::kTrueType: sink.append("true"); break;
+    case rapidjson::kStringType:
+        jsontext::writeString(sink, std::string_view(value.GetString(), value.GetStringLength()));
+        break;
+    case rapidjson::kNumberType: {
+        char digits[24];
+        const auto end = value.IsInt64()    ? std::to_chars(digits, digits + sizeof digits, value.GetInt64()).ptr
+                         : value.IsUint64() ? std::to_chars(digits, digits + sizeof digits, value.GetUint64()).ptr
+                                            : std::to_chars(digits, digits + sizeof digits, value.GetDouble()).ptr;
+        sink.write(digits, static_cast<size_t>(end - digits));
+        break;
+    }
+    case rapidjson::kArrayType: {
+        sink.Put('[');
+        bool first = true;
+        for (const rapidjson::Value& element : value.GetArray()) {
+            if (!first) sink.Put(',');
+            first = false;
+            writeValue(sink, element);
+        }
+        sink.Put(']');
+        break;
+    }
+    case rapidjson::kObjectType: {
+        sink.Put('{');
+        bool first = true;
+        for (const auto& member : value.GetObject()) {
+            if (!first) sink.Put(',');
+            first = false;
+            jsontext::writeString(sink, std::string_view(member.name.GetString(), member.name.GetStringLength()));
+            sink.Put(':');
+            writeValue(sink, member.value);
+        }
+        sink.Put('}');
+        break;
+    }
+    }
+}
 
 }  // namespace
 
@@ -96,8 +173,10 @@ void ExplanationRecorder::open(RecordLog& log, std::string_view step) {
     current.step.SetObject();
     current.step.AddMember("Step", text(step), allocator_);
     current.step.AddMember("Events", Value(rapidjson::kArrayType), allocator_);
-    current.values = log.record->values;
-    current.arrays = log.record->arrays;
+    current.values.clear();
+    for (const auto& [name, value] : log.record->values) current.values.emplace_back(name, value);
+    current.arrays.clear();
+    for (const auto& [name, elements] : log.record->arrays) current.arrays.emplace_back(name, elements);
     current.errorCount = log.record->errors.size();
     current.trimpoint.SetNull();
 }
@@ -114,10 +193,14 @@ void ExplanationRecorder::close(RecordLog& log) {
             if (source->value == value) return Value(source->citation, allocator_);
         return Value();
     };
+    // Both sides are in name order, so one walk pairs them.
+    auto before = current.values.begin();
     for (const auto& [name, value] : record.values) {
+        // The same item has the same name text: most pairs match by address.
+        while (before != current.values.end() && before->first.data() != name.data() && before->first < name) ++before;
         if (isScratchItem(name)) continue;
-        const auto before = current.values.find(name);
-        const bool existed = before != current.values.end();
+        const bool existed =
+            before != current.values.end() && (before->first.data() == name.data() || before->first == name);
         if (existed && before->second == value) continue;
         Value item(rapidjson::kObjectType);
         item.AddMember("Item", text(name), allocator_);
@@ -127,10 +210,11 @@ void ExplanationRecorder::close(RecordLog& log) {
         if (!source.IsNull()) item.AddMember("From", source, allocator_);
         derived.PushBack(item, allocator_);
     }
+    auto beforeArray = current.arrays.begin();
     for (const auto& [name, elements] : record.arrays) {
-        const auto before = current.arrays.find(name);
-        const bool existed = before != current.arrays.end();
-        if (existed && before->second == elements) continue;
+        while (beforeArray != current.arrays.end() && beforeArray->first < name) ++beforeArray;
+        const bool existed = beforeArray != current.arrays.end() && beforeArray->first == name;
+        if (existed && beforeArray->second == elements) continue;
         Value item(rapidjson::kObjectType);
         item.AddMember("Item", text(name), allocator_);
         Value list(rapidjson::kArrayType);
@@ -138,7 +222,7 @@ void ExplanationRecorder::close(RecordLog& log) {
         item.AddMember("Value", list, allocator_);
         if (existed) {
             Value was(rapidjson::kArrayType);
-            for (const std::string& element : before->second) was.PushBack(text(element), allocator_);
+            for (const std::string& element : beforeArray->second) was.PushBack(text(element), allocator_);
             item.AddMember("Was", was, allocator_);
         }
         derived.PushBack(item, allocator_);
@@ -483,57 +567,66 @@ void ExplanationRecorder::trimpointUsed(const EpisodeRecord& record, const Trimp
 }
 
 std::string ExplanationRecorder::json() const {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
-    writer.Key("Mode");
+    std::string out(16 * 1024, '\0');
+    TextSink sink{out};
+    const auto key = [&](std::string_view name) {
+        jsontext::writeString(sink, name);
+        sink.Put(':');
+    };
+    sink.append(R"({"Mode":)");
     if (attached_)
-        writer.String(mode_);
+        jsontext::writeString(sink, mode_);
     else
-        writer.Null();
-    writer.Key("Episodes");
-    writer.StartArray();
+        sink.append("null");
     size_t episodeNumber = 0;
-    bool othersOpen = false;
     const auto writeLog = [&](size_t i) {
         const RecordLog& log = logs_[i];
-        writer.StartObject();
+        sink.Put('{');
         if (log.label == "Episode") {
-            writer.Key("Episode");
-            writer.Uint64(++episodeNumber);
+            key("Episode");
+            sink.append(std::to_string(++episodeNumber));
+            sink.Put(',');
         }
-        writer.Key("Id");
-        writer.String(i < ids_.size() ? ids_[i] : std::string());
-        writer.Key("HRG");
-        writer.String(i < finalHrgs_.size() ? finalHrgs_[i] : std::string());
+        key("Id");
+        jsontext::writeString(sink, i < ids_.size() ? ids_[i] : std::string());
+        sink.Put(',');
+        key("HRG");
+        jsontext::writeString(sink, i < finalHrgs_.size() ? finalHrgs_[i] : std::string());
+        sink.Put(',');
         if (log.label == "Spell" && !outputsFrom_.empty()) {
-            writer.Key("OutputsFrom");
-            writer.String(outputsFrom_);
+            key("OutputsFrom");
+            jsontext::writeString(sink, outputsFrom_);
+            sink.Put(',');
         }
-        writer.Key("Steps");
-        log.steps.Accept(writer);
-        writer.EndObject();
+        key("Steps");
+        writeValue(sink, log.steps);
+        sink.Put('}');
     };
-    for (size_t i = 0; i < logs_.size(); ++i)
-        if (logs_[i].label == "Episode") writeLog(i);
-    writer.EndArray();
+    sink.append(R"(,"Episodes":[)");
+    bool first = true;
+    for (size_t i = 0; i < logs_.size(); ++i) {
+        if (logs_[i].label != "Episode") continue;
+        if (!first) sink.Put(',');
+        first = false;
+        writeLog(i);
+    }
+    sink.Put(']');
     for (size_t i = 0; i < logs_.size(); ++i) {
         if (logs_[i].label != "Spell") continue;
-        writer.Key("Spell");
+        sink.append(R"(,"Spell":)");
         writeLog(i);
     }
+    first = true;
     for (size_t i = 0; i < logs_.size(); ++i) {
         if (logs_[i].label != "Record") continue;
-        if (!othersOpen) {
-            writer.Key("OtherRecords");
-            writer.StartArray();
-            othersOpen = true;
-        }
+        sink.append(first ? R"(,"OtherRecords":[)" : ",");
+        first = false;
         writeLog(i);
     }
-    if (othersOpen) writer.EndArray();
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    if (!first) sink.Put(']');
+    sink.Put('}');
+    out.resize(sink.used);
+    return out;
 }
 
 }  // namespace casemix

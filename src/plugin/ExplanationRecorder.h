@@ -55,8 +55,10 @@ private:
     // One step of one record while it is open.
     struct OpenStep {
         Value step;
-        ItemMap<std::string> values;  // the record's items when the step began
-        ItemMap<TextList> arrays;
+        // The record's items when the step began, in name order (names are
+        // kept by the record and never move).
+        std::vector<std::pair<std::string_view, std::string>> values;
+        std::vector<std::pair<std::string_view, TextList>> arrays;
         size_t errorCount = 0;
         Value trimpoint;  // the Trimpoint row the step used, if any
     };
