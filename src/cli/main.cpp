@@ -6,6 +6,7 @@
 
 #include "cli/DescribeCommands.h"
 #include "cli/ExitCode.h"
+#include "cli/ExplainCommand.h"
 #include "cli/GroupCommand.h"
 #include "cli/TablesCommand.h"
 
@@ -41,6 +42,19 @@ int main(int argc, char** argv) {
     groupCommand->add_flag("--quiet,-q", group.quiet, "no progress line and no summary on stderr");
     groupCommand->add_option("--summary", group.summaryFile, "write the summary as JSON to this file");
 
+    ExplainOptions explain;
+    CLI::App* explainCommand = app.add_subcommand("explain", "why each request got its HRG: every step with the table rows that decided it");
+    explainCommand->add_option("--tables", explain.tables, "folder of the enciphered tables (default: the demo tables)");
+    explainCommand->add_option("input", explain.input, "file of requests, or - for standard input")->capture_default_str();
+    explainCommand->add_flag("--json", explain.json, "the JSON document of each request, one a line");
+    explainCommand->add_option("--input-format", explain.inputFormat, "jsonl: one JSON request a line; csv: an extract, one row per episode")
+        ->check(CLI::IsMember({"jsonl", "csv"}))->capture_default_str();
+    explainCommand->add_option("--mode", explain.mode, "the mode of a CSV extract (APC, ACC, ...)");
+    explainCommand->add_option("--spell-key", explain.spellKey, "CSV input: consecutive rows with the same value in this column form one spell");
+    explainCommand->add_option("--spell-id", explain.spellId, "CSV input: explain only the spell whose spell key has this value");
+    explainCommand->add_option("--spell-id-column", explain.spellIdColumn, "CSV input: the column of the spell's Id (default: the spell key)");
+    explainCommand->add_option("--episode-id", explain.episodeId, "CSV input: the column of each episode's Id")->capture_default_str();
+
     CLI::App* tables = app.add_subcommand("tables", "maintain the reference tables");
     tables->require_subcommand(1);
     std::string fromFolder, toFolder;
@@ -69,9 +83,11 @@ int main(int argc, char** argv) {
     }
     describe.pluginPath = pluginPath;
     group.pluginPath = pluginPath;
+    explain.pluginPath = pluginPath;
     if (*info) return runInfo(describe);
     if (*schema) return runSchema(describe);
     if (*groupCommand) return runGroup(group);
+    if (*explainCommand) return runExplain(explain);
     if (*encipher) return runTablesEncipher(fromFolder, toFolder);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
     if (*check) return runTablesCheck(fromFolder, pluginPath);
