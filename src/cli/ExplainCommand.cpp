@@ -8,11 +8,17 @@
 #include "cli/CsvExtractSource.h"
 #include "cli/ExitCode.h"
 #include "cli/ExplanationText.h"
+#include "cli/InputFile.h"
 #include "cli/JsonLinesSource.h"
+#include "cli/LineReader.h"
+#include "cli/ModeOutputs.h"
 #include "cli/PreparedPlugin.h"
 
 namespace casemix::cli {
 namespace {
+
+// The longest request line read, as for grouping.
+constexpr size_t kLongestLine = size_t{16} << 20;
 
 bool complain(const char* text) {
     std::fprintf(stderr, "casemix explain: %s\nRun with --help for more information.\n", text);
@@ -31,17 +37,22 @@ bool usageIsSound(const ExplainOptions& options) {
 
 int runExplain(const ExplainOptions& options) {
     if (!usageIsSound(options)) return kUsage;
-    FILE* input = options.input == "-" ? stdin : std::fopen(options.input.c_str(), "rb");
-    if (input == nullptr) {
-        std::fprintf(stderr, "casemix: cannot open %s: %s\n", options.input.c_str(), std::strerror(errno));
+    InputFile input;
+    if (!input.open(options.input)) {
+        std::fprintf(stderr, "casemix: %s\n", input.reason().c_str());
         return kUsage;
     }
-    const std::unique_ptr<FILE, int (*)(FILE*)> owned(options.input == "-" ? nullptr : input, &std::fclose);
+    LineReader reader(input.fd(), kLongestLine);
 
     PluginLibrary plugin;
     if (!openPlugin(plugin, options.pluginPath)) return kFailure;
+    const TablesChoice tables = chooseTablesFolder(options.tables, plugin.path());
+    if (tables.folder.empty()) {
+        std::fprintf(stderr, "casemix: %s\n", tables.failure.c_str());
+        return kFailure;
+    }
+    const std::string& folder = tables.folder;
     OpenStatus status;
-    const std::string folder = tablesFolder(options.tables);
     const std::unique_ptr<Grouper> grouper = Grouper::open(plugin.api(), folder, status);
     if (!grouper) {
         std::fprintf(stderr, "casemix: the tables in %s could not be opened: %s\n", folder.c_str(),
@@ -51,15 +62,28 @@ int runExplain(const ExplainOptions& options) {
 
     std::unique_ptr<RequestSource> source;
     if (options.inputFormat == "csv") {
-        auto extract = std::make_unique<CsvExtractSource>(
-            input, CsvLayout{options.mode, options.spellKey, options.spellIdColumn, options.episodeId}, stderr);
+        // The extract's columns are the mode's fields of the schema.
+        if (!preparePlugin(plugin, folder)) return kFailure;
+        SchemaModes modes;
+        modes.read(plugin);
+        CsvLayout layout;
+        layout.mode = modes.find(options.mode);
+        if (layout.mode.empty()) {
+            std::fprintf(stderr, "casemix explain: unknown mode %s\n", options.mode.c_str());
+            return kUsage;
+        }
+        layout.spellKeyColumn = options.spellKey;
+        layout.spellIdColumn = options.spellIdColumn;
+        layout.episodeIdColumn = options.episodeId;
+        layout.items = modes.inputs(layout.mode);
+        auto extract = std::make_unique<CsvExtractSource>(reader, std::move(layout), stderr);
         if (!extract->start()) {
             std::fprintf(stderr, "casemix: %s\n", extract->failureReason().c_str());
             return kUsage;
         }
         source = std::move(extract);
     } else {
-        source = std::make_unique<JsonLinesSource>(input);
+        source = std::make_unique<JsonLinesSource>(reader, InputEncoding::utf8);
     }
 
     GroupingWork work;

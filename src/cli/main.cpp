@@ -8,7 +8,9 @@
 #include "cli/ExitCode.h"
 #include "cli/ExplainCommand.h"
 #include "cli/GroupCommand.h"
+#include "cli/ResponseBuffer.h"
 #include "cli/TablesCommand.h"
+#include "cli/VersionCommand.h"
 
 using namespace casemix::cli;
 
@@ -17,20 +19,21 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.fallthrough();  // --plugin may also follow the command
     std::string pluginPath;
-    app.add_option("--plugin", pluginPath, "the plug-in library (default: libcasemix.so beside this program)");
+    app.add_option("--plugin", pluginPath, "the plug-in library (default: libcasemix.so beside this program, else the installed libcasemix.so.1)");
+    app.set_version_flag("--version", programVersionLine(), "print the version and exit");
 
     DescribeOptions describe;
     CLI::App* info = app.add_subcommand("info", "name, version, protocol, description and modes of the plug-in");
-    info->add_option("--tables", describe.tables, "folder of the enciphered tables (default: the demo tables)");
+    info->add_option("--tables", describe.tables, "folder of the enciphered tables (default: $CASEMIX_TABLES, the tables setting, the demo tables)");
     CLI::App* schema = app.add_subcommand("schema", "the schema document: each mode's request and response fields");
-    schema->add_option("--tables", describe.tables, "folder of the enciphered tables (default: the demo tables)");
+    schema->add_option("--tables", describe.tables, "folder of the enciphered tables (default: $CASEMIX_TABLES, the tables setting, the demo tables)");
     schema->add_flag("--pretty", describe.pretty, "indent the document");
 
     GroupOptions group;
     CLI::App* groupCommand = app.add_subcommand("group", "group requests: one JSON request a line in, one response a line out");
-    groupCommand->add_option("--tables", group.tables, "folder of the enciphered tables (default: the demo tables)");
+    groupCommand->add_option("--tables", group.tables, "folder of the enciphered tables (default: $CASEMIX_TABLES, the tables setting, the demo tables)");
     groupCommand->add_option("input", group.input, "file of requests, or - for standard input")->capture_default_str();
-    groupCommand->add_option("--jobs,-j", group.jobs, "grouping threads (default: one per core)")->check(CLI::Range(1u, 1024u));
+    groupCommand->add_option("--jobs,-j", group.jobs, "grouping threads (default: one per core this process may use)")->check(CLI::Range(1u, 1024u));
     groupCommand->add_option("--input-format", group.inputFormat, "jsonl: one JSON request a line; csv: an extract, one row per episode")
         ->check(CLI::IsMember({"jsonl", "csv"}))->capture_default_str();
     groupCommand->add_option("--output-format", group.outputFormat, "jsonl: the responses; csv: one row per episode")
@@ -41,6 +44,17 @@ int main(int argc, char** argv) {
     groupCommand->add_option("--episode-id", group.episodeId, "CSV input: the column of each episode's Id")->capture_default_str();
     groupCommand->add_flag("--quiet,-q", group.quiet, "no progress line and no summary on stderr");
     groupCommand->add_option("--summary", group.summaryFile, "write the summary as JSON to this file");
+    groupCommand->add_option("--delimiter", group.delimiter, "CSV input: the cell separator, one character or tab")->capture_default_str();
+    groupCommand->add_flag("--strict", group.strict, "CSV input: a header column that is no item of the mode is an error");
+    groupCommand->add_option("--encoding", group.encoding, "the input's encoding: utf8 (a line that is not is reported) or latin1")
+        ->check(CLI::IsMember({"utf8", "latin1"}))->capture_default_str();
+    groupCommand->add_option("--max-line", group.maxLine, "bytes of one input line; a longer line is answered {} and reported")
+        ->check(CLI::Range(uint64_t{1}, uint64_t{1} << 40))->capture_default_str();
+    groupCommand->add_option("--max-response", group.maxResponse, "bytes of one response; a longer one is answered {} and reported")
+        ->check(CLI::Range(uint64_t{256}, uint64_t{ResponseBuffer::kLargestLimit}))->capture_default_str();
+    groupCommand->add_flag("--line-buffered", group.lineBuffered,
+                           "write and flush each response as soon as it is grouped (the default when the input is a pipe or terminal)");
+    groupCommand->add_flag("--no-line-buffered", group.noLineBuffered, "write responses in large blocks, also to a pipe");
 
     ExplainOptions explain;
     CLI::App* explainCommand = app.add_subcommand("explain", "why each request got its HRG: every step with the table rows that decided it");
@@ -66,6 +80,8 @@ int main(int argc, char** argv) {
     decipher->add_option("OUT_DIR", toFolder, "folder for the plain CSV tables")->required();
     CLI::App* check = tables->add_subcommand("check", "load a folder of enciphered tables and report each table and mode");
     check->add_option("DIR", fromFolder, "folder of the .csv.enc files")->required();
+    CLI::App* seal = tables->add_subcommand("seal", "write manifest.json for a set of enciphered tables delivered without one");
+    seal->add_option("DIR", fromFolder, "folder of the .csv.enc files")->required();
     int32_t scale = 1;
     uint32_t seed = 1;
     bool plain = false;
@@ -74,6 +90,7 @@ int main(int argc, char** argv) {
     synth->add_option("--scale", scale, "size factor; 1 is about the size of a delivered set")->required()->check(CLI::Range(1, 64));
     synth->add_option("--seed", seed, "seed of the generator; the same seed gives the same tables")->capture_default_str();
     synth->add_option("OUT_DIR", toFolder, "folder for the tables")->required();
+    CLI::App* version = app.add_subcommand("version", "the versions of the program and the library, its settings files and tables");
 
     try {
         app.parse(argc, argv);
@@ -84,13 +101,15 @@ int main(int argc, char** argv) {
     describe.pluginPath = pluginPath;
     group.pluginPath = pluginPath;
     explain.pluginPath = pluginPath;
+    if (*version) return runVersion(pluginPath);
     if (*info) return runInfo(describe);
     if (*schema) return runSchema(describe);
     if (*groupCommand) return runGroup(group);
     if (*explainCommand) return runExplain(explain);
-    if (*encipher) return runTablesEncipher(fromFolder, toFolder);
+    if (*encipher) return runTablesEncipher(fromFolder, toFolder, pluginPath);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
     if (*check) return runTablesCheck(fromFolder, pluginPath);
+    if (*seal) return runTablesSeal(fromFolder, pluginPath);
     if (*synth) return runTablesSynth(scale, seed, plain, toFolder);
     return kUsage;
 }

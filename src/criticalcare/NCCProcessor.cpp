@@ -1,4 +1,5 @@
 #include "criticalcare/NCCProcessor.h"
+#include "grouping/UngroupedHrg.h"
 
 #include <optional>
 #include "rules/GroupingObserver.h"
@@ -95,7 +96,7 @@ void NCCProcessor::processDay(EpisodeRecord& day) const {
     if (day.errors.empty() && ready()) {
         day.success = true;
     } else {
-        day.setValue("HRG", "UZ01Z");
+        day.setValue("HRG", kUngroupedHrg);
         day.setValue("GroupingMethodFlag", "U");
     }
 }

@@ -68,39 +68,60 @@ void EMProcessor::groupByPairs(EpisodeRecord& attendance, const TextList& invest
                                const TextList& treatments, std::string& hrg) const {
     const std::string* bestInvestigation = nullptr;
     const std::string* bestTreatment = nullptr;
-    for (const std::string& investigation : investigations) {
-        for (const std::string& treatment : treatments) {
-            const EmPairTable::PairGroups pair = pairs_.find(investigation, treatment);
-            GroupingObserver* const observer = attendance.observer;
-            const auto judge = [&](std::string_view verdict) {
-                if (observer != nullptr) [[unlikely]]
-                    observer->candidateJudged(attendance, pairKey(investigation, treatment), verdict);
-            };
-            if (pair.groups == nullptr) {
-                judge("no rule sets for the pair");
-                continue;
-            }
-            // When no entry of the pair sorts before the HRG held, no match could replace it.
-            if (!hrg.empty() && (pair.lowestHrg == nullptr || !(*pair.lowestHrg < hrg))) {
-                judge("not tried: none of its HRGs sorts before " + hrg);
-                continue;
-            }
-            TriggerMatch match;
-            if (!engine_.matchTrigger(attendance, *pair.groups, false, match, observer)) {
-                judge("no match");
-                continue;
-            }
-            // std::string orders its bytes as unsigned values and a prefix
-            // first; on a tie the pair tried first keeps the HRG.
-            if (!hrg.empty() && !(match.entry->hrg < hrg)) {
-                judge("lost: " + match.entry->hrg + " sorts after " + hrg);
-                continue;
-            }
+    // Whether the pair's match replaces the HRG held.
+    GroupingObserver* const observer = attendance.observer;
+    auto tryPair = [&](const EmPairTable::PairGroups& pair, const std::string& investigation,
+                       const std::string& treatment) {
+        // An explanation is told why each pair won or lost.
+        const auto judge = [&](std::string_view verdict) {
+            if (observer != nullptr) [[unlikely]]
+                observer->candidateJudged(attendance, pairKey(investigation, treatment), verdict);
+        };
+        if (pair.groups == nullptr) {
+            if (observer != nullptr) [[unlikely]] judge("no rule sets for the pair");
+            return false;
+        }
+        // When no entry of the pair sorts before the HRG held, no match could replace it.
+        if (!hrg.empty() && (pair.lowestHrg == nullptr || !(*pair.lowestHrg < hrg))) {
+            if (observer != nullptr) [[unlikely]] judge("not tried: none of its HRGs sorts before " + hrg);
+            return false;
+        }
+        TriggerMatch match;
+        if (!engine_.matchTrigger(attendance, *pair.groups, false, match, observer)) {
+            if (observer != nullptr) [[unlikely]] judge("no match");
+            return false;
+        }
+        // std::string orders its bytes as unsigned values and a prefix
+        // first; on a tie the pair tried first keeps the HRG.
+        if (!hrg.empty() && !(match.entry->hrg < hrg)) {
+            if (observer != nullptr) [[unlikely]] judge("lost: " + match.entry->hrg + " sorts after " + hrg);
+            return false;
+        }
+        if (observer != nullptr) [[unlikely]]
             judge(hrg.empty() ? "chosen: " + match.entry->hrg + ", the first match"
                               : "chosen: " + match.entry->hrg + " sorts before " + hrg);
-            hrg = match.entry->hrg;
-            bestInvestigation = &investigation;
-            bestTreatment = &treatment;
+        hrg = match.entry->hrg;
+        return true;
+    };
+    if (searchEveryPair_ || pairs_.rulesReadTheHrg()) {
+        for (const std::string& investigation : investigations) {
+            for (const std::string& treatment : treatments) {
+                if (!tryPair(pairs_.find(investigation, treatment), investigation, treatment)) continue;
+                bestInvestigation = &investigation;
+                bestTreatment = &treatment;
+            }
+        }
+    } else {
+        // A pair met again matches as it did the first time, since its rules
+        // read nothing the search changes, and so never replaces the HRG
+        // that it gave or that beat it: each distinct pair is tried once, in
+        // the order the search over every pair first meets it.
+        std::vector<EmPairTable::AttendancePair> pairs;
+        pairs_.pairsOf(investigations, treatments, pairs);
+        for (const EmPairTable::AttendancePair& pair : pairs) {
+            if (!tryPair(pair.groups, investigations[pair.investigation], treatments[pair.treatment])) continue;
+            bestInvestigation = &investigations[pair.investigation];
+            bestTreatment = &treatments[pair.treatment];
         }
     }
     // Rules read only catalogued items and the pair items are not

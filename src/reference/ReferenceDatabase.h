@@ -45,20 +45,36 @@ public:
     ReferenceDatabase& operator=(const ReferenceDatabase&) = delete;
 
     // Loads the enciphered files folderPath + file name, in the fixed order.
+    // Each must be a regular file of whole cipher blocks within the size
+    // limit that deciphers to text and yields rows; with a manifest.json in
+    // the folder, each must also match it (size, SHA-256, rows loaded).
     bool loadAll(const std::string& folderPath, const std::string& passPhrase);
     // The same loaders over any source of records (plain text in tests and tools).
     bool loadFrom(TableOpener& opener);
 
-    // Why the last load failed ("" after success): the stopping failure with
-    // its file and row, or "cannot open <file>".
+    // Why the last load failed ("" after success), naming the file: the
+    // first failure (a file that cannot be opened or is damaged, a stopping
+    // failure with its row and how the table it refers to ended), or, when
+    // every table deciphers to noise, that the pass phrase is wrong.
     const std::string& failureReason() const { return failureReason_; }
     const std::vector<TableLoadReport>& reports() const { return reports_; }
+    // Whether the last load was of a sealed set and every file matched its
+    // seal; false for an unsealed set, a failed load and loadFrom.
+    bool manifestVerified() const { return manifestVerified_; }
     // The SHA-256 over the seven deciphered texts in their fixed order, as
     // 64 hex digits; "" unless the last load succeeded.
     const std::string& fingerprint() const { return fingerprint_; }
     // True when no table holds a row: what a wrong pass phrase usually gives,
     // since its noise ends every table at the first record.
     bool allTablesEmpty() const;
+
+    // While on, every list, rule set or trigger kind looked for and not found
+    // is noted: what a mode that cannot be prepared gives as its reason. Only
+    // preparation turns it on, before the tables are shared with any thread.
+    void noteMisses(bool on) const;
+    // The misses noted since noting was turned on, in order, e.g. "trigger
+    // kind Core4/OPCS is not in TriggerAndRulesToHrg.csv.enc".
+    std::vector<std::string> takeMisses() const;
 
     const ValidationList* findValidationList(const std::string& name) const;
     const CodeList* findCodeList(const std::string& name) const;
@@ -89,9 +105,15 @@ private:
     boost::unordered_map<std::string, std::string> errorCodeTexts_;
     TrimpointTable trimpoints_;
 
+    template <typename Found>
+    Found* noted(Found* found, int table, const char* what, const std::string& name) const;
+
     std::string failureReason_;
     std::string fingerprint_;
+    mutable bool notingMisses_ = false;
+    mutable std::vector<std::string> misses_;
     std::vector<TableLoadReport> reports_;
+    bool manifestVerified_ = false;
 
     friend class ReferenceLoader;
 };

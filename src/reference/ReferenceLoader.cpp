@@ -33,18 +33,17 @@ bool matchRuleType(std::string_view name, RuleType& type) {
     return false;
 }
 
-// Most columns are short digit runs, whose value needs no range check;
-// longer ones go through the checked conversion.
-bool readWholeNumber(std::string_view text, int32_t& value) {
-    const size_t sign = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-    if (text.size() <= sign || text.size() - sign > 9) return parseWholeNumber(text, value);
-    int32_t magnitude = 0;
-    for (size_t i = sign; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        magnitude = magnitude * 10 + (text[i] - '0');
+bool readWholeNumber(std::string_view text, int32_t& value) { return parseWholeNumber(text, value); }
+
+// The cipher pads the last block of a table with line feeds, which read as
+// blank lines: a table whose blank line is followed by nothing else ended
+// with its data, not before it. Reading on changes nothing that was loaded.
+bool onlyBlankLinesFollow(TableSource& source) {
+    for (;;) {
+        const size_t count = source.readRecord();
+        if (count == 0) return true;
+        if (count != 1 || !source.fields()[0].empty()) return false;
     }
-    value = (sign && text[0] == '-') ? -magnitude : magnitude;
-    return true;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -63,6 +62,22 @@ void ReferenceLoader::noteFailure(const std::string& reason) {
     if (db_.failureReason_.empty()) db_.failureReason_ = reason;  // the first failure is usually the cause
 }
 
+std::string ReferenceLoader::earlierTableSummary(int table) const {
+    const TableLoadReport& report = db_.reports_[table];
+    const std::string where = opener_.location(report.fileName);
+    if (!report.opened) return where + " was not loaded";
+    return where + " loaded " + formatInteger(report.rowsLoaded) + " rows, ending at row " +
+           formatInteger(report.endRow) + " with " + report.endedBy;
+}
+
+ReferenceLoader::TableResult ReferenceLoader::failTable(TableLoadReport& report, const std::string& reason,
+                                                        TableResult result) {
+    report.succeeded = false;
+    report.endedBy = reason;
+    noteFailure(reason);
+    return result;
+}
+
 template <class RowLoader>
 ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect dialect, size_t minFields,
                                                         bool exactFields, RowLoader rowLoader) {
@@ -70,12 +85,17 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
     report.attempted = true;
     const std::string fileName = ReferenceDatabase::kFileNames[table];
     auto source = opener_.open(fileName, dialect);
-    if (!source) {
-        report.endedBy = "cannot open " + opener_.location(fileName);
-        noteFailure(report.endedBy);
-        return TableResult::failed;
-    }
+    if (!source) return failTable(report, opener_.openFailure(fileName), TableResult::failed);
     report.opened = true;
+    ++tablesOpened_;
+    // Noise in the first chunk shows at once; no row of it reaches a table.
+    if (const std::string damage = source->damage(); !damage.empty()) {
+        if (source->damagedFromStart()) {
+            ++tablesOfNoise_;
+            if (firstNoise_.empty()) firstNoise_ = opener_.location(fileName);
+        }
+        return failTable(report, damage, TableResult::failed);
+    }
     // Rows are numbered as lines of the file, a skipped header included.
     int32_t row = dialect.skipHeaderLine ? 1 : 0;
     for (;;) {
@@ -92,6 +112,14 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
                                      ? "blank line"
                                      : "row of " + formatInteger(static_cast<int32_t>(count)) + " columns";
             }
+            if (const std::string damage = source->damage(); !damage.empty())
+                return failTable(report, damage, TableResult::failed);
+            if (report.endedBy == "blank line" && onlyBlankLinesFollow(*source)) report.endedBy = "end of data";
+            // A delivered table always holds rows: an empty one would change results unseen.
+            if (opener_.requiresRows() && report.rowsLoaded == 0)
+                return failTable(report, opener_.location(fileName) + ": no row loaded (" + report.endedBy +
+                                             " at row " + formatInteger(row) + "); a table is never empty",
+                                 TableResult::failed);
             report.succeeded = true;
             return TableResult::loaded;
         }
@@ -101,7 +129,12 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
         if (result == RowResult::failed || result == RowResult::stopped) {
             report.endRow = row;
             report.endedBy = rowFailure_;
-            noteFailure(rowFailure_ + " (" + opener_.location(fileName) + " row " + formatInteger(row) + ")");
+            std::string reason = rowFailure_ + " (" + opener_.location(fileName) + " row " + formatInteger(row);
+            // A name missing from an earlier table is often rows that table lost.
+            // Rules name lists, and triggers and combinations name rule sets.
+            if (result == RowResult::stopped) reason += "; " + earlierTableSummary(table == 2 ? 1 : 2);
+            reason += ")";
+            noteFailure(reason);
             return result == RowResult::failed ? TableResult::failed : TableResult::stopped;
         }
     }
@@ -120,6 +153,8 @@ bool ReferenceLoader::loadAll() {
     db_.failureReason_.clear();
     db_.reports_.assign(7, TableLoadReport{});
     for (int i = 0; i < 7; ++i) db_.reports_[i].fileName = ReferenceDatabase::kFileNames[i];
+    tablesOpened_ = tablesOfNoise_ = 0;
+    firstNoise_.clear();
 
     bool allLoaded = true;
     auto run = [&](TableResult result) {
@@ -139,6 +174,9 @@ bool ReferenceLoader::loadAll() {
     lastTriggerCodes_ = nullptr;
     lastGroups_ = nullptr;
     lastGate_ = nullptr;
+    // Every table noise from its first bytes is one fault, not seven.
+    if (tablesOpened_ > 1 && tablesOfNoise_ == tablesOpened_)
+        db_.failureReason_ = "wrong pass phrase: " + firstNoise_ + " and every other table deciphers to noise, not text";
     return completed && allLoaded;
 }
 

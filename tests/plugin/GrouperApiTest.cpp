@@ -154,6 +154,7 @@ TEST(GrouperApi, ReportsTheFingerprintModesAndTablesInItsInfo) {
     ASSERT_FALSE(info.HasParseError());
     EXPECT_STREQ(info["Version"].GetString(), casemix_version());
     EXPECT_EQ(info["Tables"]["Fingerprint"].GetString(), digest.hex());
+    EXPECT_FALSE(info["Tables"]["Verified"].GetBool());  // no manifest beside these tables
     EXPECT_EQ(info["Tables"]["Files"].Size(), 7u);
     for (const auto& file : info["Tables"]["Files"].GetArray()) EXPECT_TRUE(file["Succeeded"].GetBool());
     std::vector<std::string> modes;
@@ -223,20 +224,25 @@ TEST(GrouperApi, OpeningADamagedSetSaysWhy) {
         int32_t code;
         const char* reasonHolds;
     };
+    // The set with every row of one table that starts with prefix left out.
+    auto without = [&](const char* file, const std::string& prefix) {
+        return [&plain, file, prefix](const TableFolder& f) {
+            std::string kept;
+            std::istringstream rows(plain.files.at(file));
+            for (std::string row; std::getline(rows, row);)
+                if (row.rfind(prefix, 0) != 0) kept += row + "\n";
+            f.write(file, kept);
+        };
+    };
     const std::vector<Case> cases = {
         {"missing file", [](const TableFolder& f) { fs::remove(fs::path(f.path()) / "Trimpoint.csv.enc"); }, nullptr,
          CASEMIX_TABLES_FAILED, "Trimpoint.csv.enc"},
         {"no such folder", [](const TableFolder& f) { fs::remove_all(f.path()); }, nullptr, CASEMIX_TABLES_FAILED,
          "ValidationLists.csv.enc"},
-        {"a trigger kind missing",
-         [&](const TableFolder& f) {
-             std::string triggers;
-             std::istringstream rows(plain.files.at("TriggerAndRulesToHrg.csv.enc"));
-             for (std::string row; std::getline(rows, row);)
-                 if (row.rfind("Core4,", 0) != 0) triggers += row + "\n";
-             f.write("TriggerAndRulesToHrg.csv.enc", triggers);
-         },
-         nullptr, CASEMIX_MODE_FAILED, "mode APC could not be prepared"},
+        {"a trigger kind missing", without("TriggerAndRulesToHrg.csv.enc", "Core4,"), nullptr, CASEMIX_MODE_FAILED,
+         "mode APC could not be prepared: trigger kind Core4/ICD is not in TriggerAndRulesToHrg.csv.enc"},
+        {"a code list missing", without("Lists.csv.enc", "MTPH,"), nullptr, CASEMIX_MODE_FAILED,
+         "mode APC could not be prepared: code list MTPH is not in Lists.csv.enc"},
     };
     for (const Case& c : cases) {
         TableFolder folder(std::string("damaged-") + std::to_string(&c - cases.data()), plain);

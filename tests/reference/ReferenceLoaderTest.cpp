@@ -282,7 +282,7 @@ TEST(TableEnd, BlankLineOrRowOfWrongWidthEndsTheTableSuccessfully) {
         {"carriage return line", "L,A,1\n\r\nL,B,2\n", 1, "row of 1 columns", 2},
         {"wider row", "L,A,1\nL,B,2,3\nL,C,3\n", 1, "row of 4 columns", 2},
         {"end of data", "L,A,1\nL,B,2\n", 2, "end of data", 3},
-        {"padding after the last line", "L,A,1\n\n\n\n", 1, "blank line", 2},
+        {"padding after the last line", "L,A,1\n\n\n\n", 1, "end of data", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,13 +309,17 @@ TEST(StoppingFailure, EndsLoadingWithItsMessageFileAndRow) {
     };
     const std::vector<Case> cases = {
         {"rule list", "A,True,Procedure,1,1,0,\nB,DataItemInList,Procedure,1,1,0,Nowhere\n", "", "",
-         "InputRules - Rule list missing from list database (RuleDefs.csv.enc row 2)", kRuleDefs},
+         "InputRules - Rule list missing from list database (RuleDefs.csv.enc row 2; Lists.csv.enc loaded 0 rows, "
+         "ending at row 1 with end of data)", kRuleDefs},
         {"trigger rule set", "A,True,Procedure,1,1,0,\n", "Core1,ICD,A099,Nowhere,HC11A,,A,\n", "",
-         "ImportTriggers  - Rule missing from table (TriggerAndRulesToHrg.csv.enc row 2)", kTriggers},
+         "ImportTriggers  - Rule missing from table (TriggerAndRulesToHrg.csv.enc row 2; RuleDefs.csv.enc loaded 1 "
+         "rows, ending at row 2 with end of data)", kTriggers},
         {"trigger gate", "A,True,Procedure,1,1,0,\n", "Core1,ICD,A099,A,HC11A,,A,\nCore1,ICD,A099,A,HC11A,,Nowhere,\n", "",
-         "ImportTriggers  - Rule missing from table (TriggerAndRulesToHrg.csv.enc row 3)", kTriggers},
+         "ImportTriggers  - Rule missing from table (TriggerAndRulesToHrg.csv.enc row 3; RuleDefs.csv.enc loaded 1 "
+         "rows, ending at row 2 with end of data)", kTriggers},
         {"combination rule set", "A,True,Procedure,1,1,0,\n", "", "W371,Nowhere,W372\n",
-         "ImportCombination - Rule missing from table (Combination.csv.enc row 2)", kCombinations},
+         "ImportCombination - Rule missing from table (Combination.csv.enc row 2; RuleDefs.csv.enc loaded 1 rows, "
+         "ending at row 2 with end of data)", kCombinations},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
