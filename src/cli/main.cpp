@@ -7,6 +7,7 @@
 #include "cli/CompareCommand.h"
 #include "cli/DescribeCommands.h"
 #include "cli/ExitCode.h"
+#include "cli/ExplainCommand.h"
 #include "cli/GroupCommand.h"
 #include "cli/ReportCommand.h"
 #include "cli/ResponseBuffer.h"
@@ -80,6 +81,19 @@ int main(int argc, char** argv) {
     report->add_option("--mode", reportOptions.mode, "the mode of every response, when there are no requests")->excludes("--requests");
     report->add_option("--tables", reportOptions.tables, "folder of the tables used, for their fingerprint");
 
+    ExplainOptions explain;
+    CLI::App* explainCommand = app.add_subcommand("explain", "why each request got its HRG: every step with the table rows that decided it");
+    explainCommand->add_option("--tables", explain.tables, "folder of the enciphered tables (default: the demo tables)");
+    explainCommand->add_option("input", explain.input, "file of requests, or - for standard input")->capture_default_str();
+    explainCommand->add_flag("--json", explain.json, "the JSON document of each request, one a line");
+    explainCommand->add_option("--input-format", explain.inputFormat, "jsonl: one JSON request a line; csv: an extract, one row per episode")
+        ->check(CLI::IsMember({"jsonl", "csv"}))->capture_default_str();
+    explainCommand->add_option("--mode", explain.mode, "the mode of a CSV extract (APC, ACC, ...)");
+    explainCommand->add_option("--spell-key", explain.spellKey, "CSV input: consecutive rows with the same value in this column form one spell");
+    explainCommand->add_option("--spell-id", explain.spellId, "CSV input: explain only the spell whose spell key has this value");
+    explainCommand->add_option("--spell-id-column", explain.spellIdColumn, "CSV input: the column of the spell's Id (default: the spell key)");
+    explainCommand->add_option("--episode-id", explain.episodeId, "CSV input: the column of each episode's Id")->capture_default_str();
+
     CLI::App* tables = app.add_subcommand("tables", "maintain the reference tables");
     tables->require_subcommand(1);
     std::string fromFolder, toFolder;
@@ -118,6 +132,7 @@ int main(int argc, char** argv) {
     }
     describe.pluginPath = pluginPath;
     group.pluginPath = pluginPath;
+    explain.pluginPath = pluginPath;
     if (*version) return runVersion(pluginPath);
     compare.grouping.pluginPath = pluginPath;
     if (*info) return runInfo(describe);
@@ -125,6 +140,7 @@ int main(int argc, char** argv) {
     if (*groupCommand) return runGroup(group);
     if (*report) return runReport(reportOptions);
     if (*compareCommand) return runCompare(compare);
+    if (*explainCommand) return runExplain(explain);
     if (*encipher) return runTablesEncipher(fromFolder, toFolder, pluginPath);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
     if (*check) return runTablesCheck(fromFolder, pluginPath);

@@ -21,6 +21,7 @@ struct TrimpointRecord {
     int32_t episode = 0;
     int32_t spellPlanned = 0;  // ADMIMETH 11, 12 or 13
     int32_t spellOther = 0;
+    int32_t row = 0;  // 1-based row of Trimpoint
 };
 
 // What one table load did, for the tables tool and the failure reason.
@@ -89,12 +90,17 @@ public:
     const CombinationTable& combinations() const { return combinations_; }
     const TrimpointTable& trimpoints() const { return trimpoints_; }
     const boost::unordered_map<std::string, std::string>& errorCodeTexts() const { return errorCodeTexts_; }
+    // Every table by its keys, for explanations that name what a step used.
+    using TriggerTable = boost::unordered_map<std::string, boost::unordered_map<std::string, TriggerCodeMap>>;
+    const TriggerTable& triggers() const { return triggers_; }
+    const boost::unordered_map<std::string, CodeList>& codeLists() const { return lists_; }
+    const boost::unordered_map<std::string, ValidationList>& validationLists() const { return validationLists_; }
 
 private:
     boost::unordered_map<std::string, ValidationList> validationLists_;
     boost::unordered_map<std::string, CodeList> lists_;
     boost::unordered_map<std::string, RuleSet> ruleSets_;
-    boost::unordered_map<std::string, boost::unordered_map<std::string, TriggerCodeMap>> triggers_;
+    TriggerTable triggers_;
     CombinationTable combinations_;
     boost::unordered_map<std::string, std::string> errorCodeTexts_;
     TrimpointTable trimpoints_;

@@ -162,8 +162,8 @@ bool ReferenceLoader::loadAll() {
         return result != TableResult::stopped;
     };
     const bool completed =
-        run(loadTable(0, kStandard, 2, true, [this](const Fields& f, int32_t) { return validationListRow(f); })) &&
-        run(loadTable(1, kStandard, 3, true, [this](const Fields& f, int32_t) { return listRow(f); })) &&
+        run(loadTable(0, kStandard, 2, true, [this](const Fields& f, int32_t r) { return validationListRow(f, r); })) &&
+        run(loadTable(1, kStandard, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); })) &&
         run(loadTable(2, kStandard, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); })) &&
         run(loadTable(3, kHeaderSkipping, 8, false, [this](const Fields& f, int32_t r) { return triggerRow(f, r); })) &&
         run(loadTable(4, kHeaderSkipping, 3, true, [this](const Fields& f, int32_t r) { return combinationRow(f, r); })) &&
@@ -180,17 +180,17 @@ bool ReferenceLoader::loadAll() {
     return completed && allLoaded;
 }
 
-ReferenceLoader::RowResult ReferenceLoader::validationListRow(const Fields& f) {
+ReferenceLoader::RowResult ReferenceLoader::validationListRow(const Fields& f, int32_t row) {
     if (!lastValidationList_ || *lastValidationName_ != f[0]) {
         auto entry = db_.validationLists_.try_emplace(f[0]).first;
         lastValidationName_ = &entry->first;
         lastValidationList_ = &entry->second;
     }
-    lastValidationList_->insert(f[1]);
+    lastValidationList_->insert(f[1], row);
     return RowResult::stored;
 }
 
-ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f) {
+ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f, int32_t row) {
     if (!lastList_ || *lastListName_ != f[0]) {
         auto entry = db_.lists_.try_emplace(f[0]).first;
         lastListName_ = &entry->first;
@@ -198,7 +198,7 @@ ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f) {
     }
     int32_t value = 0;
     if (!readWholeNumber(f[2], value)) value = -1;
-    (*lastList_)[f[1]] = value;
+    (*lastList_)[f[1]] = ListedValue(value, row);
     return RowResult::stored;
 }
 
@@ -310,6 +310,7 @@ ReferenceLoader::RowResult ReferenceLoader::trimpointRow(const Fields& f, int32_
     record.episode = values[0];
     record.spellPlanned = values[1];
     record.spellOther = values[2];
+    record.row = row;
     return RowResult::stored;
 }
 

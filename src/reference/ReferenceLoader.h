@@ -24,8 +24,8 @@ private:
     template <class RowLoader>
     TableResult loadTable(int table, CsvDialect dialect, size_t minFields, bool exactFields, RowLoader rowLoader);
 
-    RowResult validationListRow(const Fields& f);
-    RowResult listRow(const Fields& f);
+    RowResult validationListRow(const Fields& f, int32_t row);
+    RowResult listRow(const Fields& f, int32_t row);
     RowResult ruleRow(const Fields& f, int32_t row);
     RowResult triggerRow(const Fields& f, int32_t row);
     RowResult combinationRow(const Fields& f, int32_t row);

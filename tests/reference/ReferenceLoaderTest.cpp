@@ -53,6 +53,24 @@ TEST(ValidationListsTable, DuplicatesCollapse) {
     EXPECT_EQ(db->findValidationList("NONE"), nullptr);
 }
 
+// Explanations cite the row of the deciphered text each stored entry came from.
+TEST(StoredRows, EveryEntryKnowsItsLineInTheText) {
+    TableTexts texts;
+    texts.validationLists = "SEX,1\nSEX,2\nSEX,1\n";
+    texts.lists = "X,A01,1\nX,B02,2\nX,A01,5\n";
+    texts.trimpoints = "HRG,a,b,Episode,Planned,Other\nAA01A,x,y,3,4,5\nBB02B,x,y,1,2,3\n";
+    auto db = loadTables(texts);
+    const ValidationList& sex = *db->findValidationList("SEX");
+    EXPECT_EQ(sex.rowOf("1"), 1) << "a duplicate keeps the row that listed it first";
+    EXPECT_EQ(sex.rowOf("2"), 2);
+    EXPECT_EQ(sex.rowOf("9"), 0);
+    const CodeList& list = *db->findCodeList("X");
+    EXPECT_EQ(list.at("A01").row, 3) << "a later row replaces the value and its row";
+    EXPECT_EQ(list.at("B02").row, 2);
+    ASSERT_NE(db->findTrimpoint("BB02B"), nullptr);
+    EXPECT_EQ(db->findTrimpoint("BB02B")->row, 3) << "the header is line 1";
+}
+
 TEST(RuleDefsTable, RowsBecomeRulesWithTheirColumns) {
     struct Case {
         const char* row;
