@@ -154,8 +154,9 @@ void setFault(GroupingWork& work, const char* kind, std::string detail) {
 }
 
 // Groups one request into the batch's output, or answers it "{}" for its fault.
-void groupOne(const PluginLibrary& plugin, const ResponseFormatter& formatter, ResponseBuffer& buffer,
-              GroupingWork& work, GroupingSummary& summary, std::string& output) {
+// Returns the response written (valid until the buffer is used again).
+std::string_view groupOne(const PluginLibrary& plugin, const ResponseFormatter& formatter, ResponseBuffer& buffer,
+                          GroupingWork& work, GroupingSummary& summary, std::string& output) {
     static constexpr std::string_view kEmpty = "{}";
     std::string_view response = kEmpty;
     if (work.fault.empty()) {
@@ -174,6 +175,7 @@ void groupOne(const PluginLibrary& plugin, const ResponseFormatter& formatter, R
     if (!work.fault.empty()) summary.addFault(work.fault);
     summary.add(response, work.records);
     formatter.format(response, work.key, output);
+    return response;
 }
 
 void reportFault(FILE* diagnostics, const GroupingWork& work) {
@@ -240,7 +242,8 @@ bool BatchGrouper::run(RequestSource& source, FILE* out, FILE* diagnostics, Grou
                 for (size_t i = 0; i < batch->used; ++i) {
                     GroupingWork& work = batch->work[i];
                     try {
-                        groupOne(plugin_, formatter_, buffer, work, partial, batch->output);
+                        const std::string_view response = groupOne(plugin_, formatter_, buffer, work, partial, batch->output);
+                        if (settings_.observe) settings_.observe(job, work, response);
                     } catch (const std::bad_alloc&) {
                         setFault(work, "out of memory", "");
                         partial.addFault(work.fault);

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 #include <string>
 
 #include "cli/GroupingSummary.h"
@@ -30,6 +32,9 @@ struct BatchSettings {
     // sends its next request.
     bool answerAsItComes = false;
     uint64_t maxResponse = 64u << 20;  // a longer response is answered "{}" as a fault
+    // When set, sees every request with its response, on the thread of the
+    // job (0 to jobs - 1) that grouped it.
+    std::function<void(unsigned job, const GroupingWork& work, std::string_view response)> observe;
 };
 
 // How far the run has got, for a progress line.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "cli/BatchGrouper.h"
@@ -20,6 +21,7 @@
 #include "cli/PeakMemory.h"
 #include "cli/PreparedPlugin.h"
 #include "cli/ProgressLine.h"
+#include "cli/RunReport.h"
 
 namespace casemix::cli {
 
@@ -76,6 +78,41 @@ unsigned defaultJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+bool inputReadable(const GroupOptions& options, const InputFile& input, LineReader& reader, const char* command) {
+    if (looksCompressed(reader)) {
+        const std::string shown = options.input == "-" ? "FILE" : options.input;
+        std::fprintf(stderr, "casemix: %s is gzip-compressed; decompress it first: zcat %s | casemix %s -\n",
+                     input.name().c_str(), shown.c_str(), command);
+        return false;
+    }
+    if (reader.error() != 0) {
+        std::fprintf(stderr, "casemix: cannot read %s: %s\n", input.name().c_str(), std::strerror(reader.error()));
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<RequestSource> openRequestSource(const GroupOptions& options, const PluginLibrary& plugin,
+                                                 LineReader& reader, SchemaModes& modes, std::string& mode) {
+    modes.read(plugin);
+    if (!options.mode.empty() && !resolveMode(modes, options.mode, mode)) return nullptr;
+    const InputEncoding encoding = options.encoding == "latin1" ? InputEncoding::latin1 : InputEncoding::utf8;
+    if (options.inputFormat != "csv") return std::make_unique<JsonLinesSource>(reader, encoding);
+    CsvLayout layout;
+    layout.mode = mode;
+    layout.spellKeyColumn = options.spellKey;
+    layout.spellIdColumn = options.spellId;
+    layout.episodeIdColumn = options.episodeId;
+    layout.delimiter = options.delimiter == "tab" ? '\t' : options.delimiter.front();
+    layout.encoding = encoding;
+    layout.items = modes.inputs(mode);
+    layout.strict = options.strict;
+    auto extract = std::make_unique<CsvExtractSource>(reader, std::move(layout), stderr);
+    if (extract->start()) return extract;
+    std::fprintf(stderr, "casemix: %s\n", extract->failureReason().c_str());
+    return nullptr;
+}
+
 int runGroup(const GroupOptions& options) {
     if (!usageIsSound(options)) return kUsage;
     // Standard input is looked at before anything else opens a file, which
@@ -86,46 +123,15 @@ int runGroup(const GroupOptions& options) {
         return kUsage;
     }
     LineReader reader(input.fd(), static_cast<size_t>(options.maxLine));
-    if (looksCompressed(reader)) {
-        const std::string shown = options.input == "-" ? "FILE" : options.input;
-        std::fprintf(stderr, "casemix: %s is gzip-compressed; decompress it first: zcat %s | casemix group -\n",
-                     input.name().c_str(), shown.c_str());
-        return kUsage;
-    }
-    if (reader.error() != 0) {
-        std::fprintf(stderr, "casemix: cannot read %s: %s\n", input.name().c_str(), std::strerror(reader.error()));
-        return kUsage;
-    }
+    if (!inputReadable(options, input, reader, "group")) return kUsage;
     PluginLibrary plugin;
     if (!openPlugin(plugin, options.pluginPath)) return kFailure;
     if (!preparePlugin(plugin, tablesFolder(options.tables))) return kFailure;
 
     SchemaModes modes;
-    modes.read(plugin);
     std::string mode;
-    if (!options.mode.empty() && !resolveMode(modes, options.mode, mode)) return kUsage;
-    const InputEncoding encoding = options.encoding == "latin1" ? InputEncoding::latin1 : InputEncoding::utf8;
-
-    std::unique_ptr<RequestSource> source;
-    if (options.inputFormat == "csv") {
-        CsvLayout layout;
-        layout.mode = mode;
-        layout.spellKeyColumn = options.spellKey;
-        layout.spellIdColumn = options.spellId;
-        layout.episodeIdColumn = options.episodeId;
-        layout.delimiter = options.delimiter == "tab" ? '\t' : options.delimiter.front();
-        layout.encoding = encoding;
-        layout.items = modes.inputs(mode);
-        layout.strict = options.strict;
-        auto extract = std::make_unique<CsvExtractSource>(reader, std::move(layout), stderr);
-        if (!extract->start()) {
-            std::fprintf(stderr, "casemix: %s\n", extract->failureReason().c_str());
-            return kUsage;
-        }
-        source = std::move(extract);
-    } else {
-        source = std::make_unique<JsonLinesSource>(reader, encoding);
-    }
+    const std::unique_ptr<RequestSource> source = openRequestSource(options, plugin, reader, modes, mode);
+    if (!source) return kUsage;
 
     std::unique_ptr<ResponseFormatter> formatter;
     if (options.outputFormat == "csv") {
@@ -139,6 +145,11 @@ int runGroup(const GroupOptions& options) {
     settings.jobs = options.jobs != 0 ? options.jobs : defaultJobs();
     settings.maxResponse = options.maxResponse;
     settings.answerAsItComes = options.lineBuffered || (input.interactive() && !options.noLineBuffered);
+    std::optional<RunRecorder> recorder;
+    if (!options.reportFile.empty()) {
+        recorder.emplace(settings.jobs, options.inputFormat == "csv" ? mode : "");
+        settings.observe = [&](unsigned job, const GroupingWork& work, std::string_view response) { recorder->record(job, work, response); };
+    }
     const auto started = std::chrono::steady_clock::now();
     BatchProgress progressFigures;
     GroupingSummary summary;
@@ -164,6 +175,7 @@ int runGroup(const GroupOptions& options) {
         return kFailure;
     }
     if (!summarized) return kFailure;
+    if (recorder && !writeRunReport(options.reportFile, *recorder, options.input, tablesFolder(options.tables))) return kFailure;
     return source->rejected() > 0 || summary.faults() > 0 ? kInputRejected : kSuccess;
 }
 
