@@ -45,11 +45,10 @@ def test_tables_that_cannot_be_read_raise_prepare_error_with_the_reason(tmp_path
 
     with pytest.raises(casemix.PrepareError) as broken:
         casemix.Grouper(broken_tables)
-    # Cut short, the rule table loses the rules the trigger table names.
     assert broken.value.code == 3
-    assert "TriggerAndRulesToHrg.csv.enc row" in broken.value.reason
+    assert "RuleDefs.csv.enc" in broken.value.reason
     files = {entry["File"]: entry for entry in broken.value.info["Tables"]["Files"]}
-    assert files["ValidationLists.csv.enc"]["Succeeded"] and not files["TriggerAndRulesToHrg.csv.enc"]["Succeeded"]
+    assert files["ValidationLists.csv.enc"]["Succeeded"] and not files["RuleDefs.csv.enc"]["Succeeded"]
 
 
 def test_a_wrong_pass_phrase_raises_prepare_error_with_each_modes_status():
