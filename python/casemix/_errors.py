@@ -86,9 +86,8 @@ class PrepareError(Error):
         self.info = info or {}
 
     def __str__(self) -> str:
-        failed = [f"{mode.code}: {mode.reason or 'failed'}" for mode in self.modes.values() if not mode.ready]
-        text = f"casemix: the tables in {self.tables} could not be prepared: {self.reason} ({self.code_name})"
-        return text + ("; " + "; ".join(failed) if failed and len(failed) < len(self.modes) else "")
+        # The library's reason names the file and row, or each failed mode and why.
+        return f"casemix: the tables in {self.tables} could not be prepared: {self.reason} ({self.code_name})"
 
 
 class ClosedError(Error, ValueError):

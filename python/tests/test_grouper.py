@@ -3,11 +3,12 @@
 from __future__ import annotations
 
 import shutil
+import subprocess
 
 import pytest
 
 import casemix
-from conftest import TABLES
+from conftest import CASEMIX, TABLES
 
 EM_REQUEST = '{"Group":"EM","Spell":{"Id":"s","Episodes":[{"Id":"1","Age":"30","AEPatGroup":"80","Invest":["01"],"Treat":["03"]}]}}'
 EM_RESPONSE = '{"Success":true,"Id":"s","Episodes":[{"Id":"1","Success":true,"HRG":"VB05Z"}]}'
@@ -51,14 +52,27 @@ def test_tables_that_cannot_be_read_raise_prepare_error_with_the_reason(tmp_path
     assert files["ValidationLists.csv.enc"]["Succeeded"] and not files["RuleDefs.csv.enc"]["Succeeded"]
 
 
-def test_a_wrong_pass_phrase_raises_prepare_error_with_each_modes_status():
+def test_a_wrong_pass_phrase_raises_prepare_error_without_the_phrase():
     with pytest.raises(casemix.PrepareError) as wrong:
         casemix.Grouper(TABLES, pass_phrase="not the phrase")
-    assert wrong.value.code in (3, 4)
-    if wrong.value.code == 4:
-        assert list(wrong.value.modes) == ["ACC", "APC", "EM", "NAC", "NCC", "NRD", "PCC"]
-        assert not any(mode.ready for mode in wrong.value.modes.values())
+    assert wrong.value.code == 3 and "pass phrase" in wrong.value.reason
     assert "not the phrase" not in str(wrong.value) + repr(wrong.value.info)
+
+
+def test_a_mode_that_cannot_be_prepared_is_named_with_its_reason_beside_the_ready_ones(tmp_path):
+    # The demo tables without the code list MTPH, which admitted care needs.
+    plain, damaged = tmp_path / "plain", tmp_path / "damaged"
+    subprocess.run([str(CASEMIX), "tables", "decipher", str(TABLES), str(plain)], check=True, capture_output=True, timeout=60)
+    lists = plain / "Lists.csv"
+    lists.write_text("".join(row for row in lists.read_text().splitlines(keepends=True) if not row.startswith("MTPH,")))
+    subprocess.run([str(CASEMIX), "tables", "encipher", str(plain), str(damaged)], check=True, capture_output=True, timeout=60)
+    with pytest.raises(casemix.PrepareError) as failed:
+        casemix.Grouper(damaged)
+    assert failed.value.code == 4 and failed.value.code_name == "MODE_FAILED"
+    assert failed.value.modes["APC"] == casemix.ModeStatus("APC", "Admitted Patient Care (APC)", False,
+                                                           "code list MTPH is not in Lists.csv.enc")
+    assert [code for code, mode in failed.value.modes.items() if mode.ready] == ["ACC", "EM", "NAC", "NCC", "NRD", "PCC"]
+    assert "mode APC could not be prepared: code list MTPH" in str(failed.value)
 
 
 def test_the_pass_phrase_given_opens_the_tables():
