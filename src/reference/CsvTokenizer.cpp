@@ -1,104 +1,112 @@
 #include "reference/CsvTokenizer.h"
 
+#include <algorithm>
+
 namespace casemix {
 
-void CsvTokenizer::begin(CsvDialect dialect) {
-    dialect_ = dialect;
-    chunk_ = std::make_unique<char[]>(kChunkSize);
+void CsvTokenizer::begin(std::string_view text, size_t readable, CsvDialect dialect) {
+    text_ = text;
+    readable_ = std::min(readable, text.size());
     position_ = 0;
-    count_ = 0;
-    sourceEnded_ = false;
     finished_ = false;
-    // The first chunk is read at once, so a source finds noise before the
-    // first record is asked for.
-    refill();
+    // Bytes that may not be read from the first one on show at once.
+    ranOut_ = readable_ == 0 && !text.empty();
+    dialect_ = dialect;
+    fields_.clear();
+    const size_t firstChunk = std::min(readable_, kChunkSize);
     // A byte order mark is no part of the first field.
-    if (count_ >= 3 && static_cast<unsigned char>(chunk_[0]) == 0xEF && static_cast<unsigned char>(chunk_[1]) == 0xBB &&
-        static_cast<unsigned char>(chunk_[2]) == 0xBF)
+    if (firstChunk >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
         position_ = 3;
     if (!dialect_.skipHeaderLine) return;
-    while (position_ < count_) {
-        if (chunk_[position_++] == '\n') return;
+    while (position_ < firstChunk) {
+        if (text[position_++] == '\n') return;
     }
     // No line feed in the first chunk: all of it counts as header.
 }
 
 void CsvTokenizer::end() {
-    chunk_.reset();
+    text_ = {};
+    readable_ = position_ = 0;
+    finished_ = true;
     fields_.clear();
     fields_.shrink_to_fit();
-    position_ = count_ = 0;
-    sourceEnded_ = finished_ = true;
+    joined_.clear();
+    joined_.shrink_to_fit();
+    joinedFields_.clear();
 }
 
-void CsvTokenizer::refill() {
-    position_ = 0;
-    if (sourceEnded_) {
-        count_ = 0;
+void CsvTokenizer::addRun(Field& field, const char* start, size_t length) {
+    if (length == 0) return;
+    if (!field.joined && field.length == 0) {
+        field.start = start;
+        field.length = length;
         return;
     }
-    count_ = fillChunk(chunk_.get());
-    if (count_ < kChunkSize) sourceEnded_ = true;
+    if (!field.joined) {
+        field.joined = true;
+        field.joinedAt = joined_.size();
+        joined_.append(field.start, field.length);
+    }
+    joined_.append(start, length);
+    field.length += length;
 }
 
-// Field texts are reused from record to record, so rows of one width
-// allocate nothing once their fields have grown to size.
-std::string& CsvTokenizer::startField(size_t& used) {
-    if (used < fields_.size()) {
-        fields_[used].clear();
-    } else {
-        fields_.emplace_back();
-    }
-    return fields_[used++];
+void CsvTokenizer::endField(Field& field) {
+    if (field.joined) joinedFields_.emplace_back(fields_.size(), field);
+    fields_.emplace_back(field.start, field.length);
+    field = Field{};
+}
+
+// Joined fields point into joined_ only once it has stopped growing.
+size_t CsvTokenizer::finishRecord() {
+    for (const auto& [index, field] : joinedFields_) fields_[index] = std::string_view(joined_.data() + field.joinedAt, field.length);
+    return fields_.size();
 }
 
 size_t CsvTokenizer::readRecord() {
-    if (finished_) {
-        fields_.clear();
-        return 0;
-    }
-    size_t used = 0;
-    std::string* field = &startField(used);
-    bool inQuotes = false;
+    fields_.clear();
+    if (finished_) return 0;
+    joined_.clear();
+    joinedFields_.clear();
+    const char* const data = text_.data();
     const char quote = dialect_.quote;
     const char delimiter = dialect_.delimiter;
-    for (;;) {
-        if (position_ >= count_) refill();
-        const char* data = chunk_.get();
-        int32_t i = position_;
-        int32_t runStart = i;  // plain bytes are appended a run at a time
-        while (i < count_) {
-            const char b = data[i];
-            if (b == quote) {
-                field->append(data + runStart, i - runStart);
-                inQuotes = !inQuotes;
-                runStart = ++i;
-            } else if (!inQuotes && b == delimiter) {
-                field->append(data + runStart, i - runStart);
-                field = &startField(used);
-                runStart = ++i;
-            } else if (!inQuotes && b == '\n') {
-                field->append(data + runStart, i - runStart);
-                position_ = i + 1;
-                fields_.resize(used);
-                return used;
-            } else {
-                ++i;
-            }
+    bool inQuotes = false;
+    Field field;
+    size_t i = position_;
+    size_t runStart = i;
+    while (i < readable_) {
+        const char b = data[i];
+        if (b == quote) {
+            addRun(field, data + runStart, i - runStart);
+            inQuotes = !inQuotes;
+            runStart = ++i;
+        } else if (!inQuotes && b == delimiter) {
+            addRun(field, data + runStart, i - runStart);
+            endField(field);
+            runStart = ++i;
+        } else if (!inQuotes && b == '\n') {
+            addRun(field, data + runStart, i - runStart);
+            endField(field);
+            position_ = i + 1;
+            return finishRecord();
+        } else {
+            ++i;
         }
-        field->append(data + runStart, i - runStart);
-        position_ = count_;
-        if (count_ != kChunkSize) break;
     }
     // The data has ended; a last line without a line feed still counts when
     // its last field holds something.
-    fields_.resize(used);
+    if (readable_ < text_.size()) ranOut_ = true;
+    addRun(field, data + runStart, i - runStart);
+    endField(field);
+    position_ = i;
     if (fields_.back().empty()) {
         fields_.clear();
         finished_ = true;
         return 0;
     }
-    return used;
+    return finishRecord();
 }
 
 }  // namespace casemix
