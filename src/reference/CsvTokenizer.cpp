@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace casemix {
 
 void CsvTokenizer::begin(std::string_view text, size_t readable, CsvDialect dialect) {
@@ -12,6 +16,10 @@ void CsvTokenizer::begin(std::string_view text, size_t readable, CsvDialect dial
     // Bytes that may not be read from the first one on show at once.
     ranOut_ = readable_ == 0 && !text.empty();
     dialect_ = dialect;
+    for (bool& special : special_) special = false;
+    special_[static_cast<unsigned char>(dialect.quote)] = true;
+    special_[static_cast<unsigned char>(dialect.delimiter)] = true;
+    special_[static_cast<unsigned char>('\n')] = true;
     fields_.clear();
     const size_t firstChunk = std::min(readable_, kChunkSize);
     // A byte order mark is no part of the first field.
@@ -52,16 +60,65 @@ void CsvTokenizer::addRun(Field& field, const char* start, size_t length) {
     field.length += length;
 }
 
-void CsvTokenizer::endField(Field& field) {
-    if (field.joined) joinedFields_.emplace_back(fields_.size(), field);
-    fields_.emplace_back(field.start, field.length);
-    field = Field{};
-}
-
 // Joined fields point into joined_ only once it has stopped growing.
 size_t CsvTokenizer::finishRecord() {
     for (const auto& [index, field] : joinedFields_) fields_[index] = std::string_view(joined_.data() + field.joinedAt, field.length);
     return fields_.size();
+}
+
+CsvTokenizer::FieldEnd CsvTokenizer::readQuotedField(size_t start, size_t& i) {
+    const char* const data = text_.data();
+    Field field;
+    bool inQuotes = false;
+    size_t runStart = start;
+    FieldEnd end = FieldEnd::data;
+    for (i = start; i < readable_; ++i) {
+        const char b = data[i];
+        if (b == dialect_.quote) {
+            addRun(field, data + runStart, i - runStart);
+            inQuotes = !inQuotes;
+            runStart = i + 1;
+        } else if (!inQuotes && (b == dialect_.delimiter || b == '\n')) {
+            end = b == '\n' ? FieldEnd::lineFeed : FieldEnd::delimiter;
+            break;
+        }
+    }
+    addRun(field, data + runStart, i - runStart);
+    if (field.joined) joinedFields_.emplace_back(fields_.size(), field);
+    fields_.emplace_back(field.start, field.length);
+    return end;
+}
+
+// The data has ended; a last line without a line feed still counts when its
+// last field holds something.
+size_t CsvTokenizer::endOfData() {
+    if (readable_ < text_.size()) ranOut_ = true;
+    position_ = readable_;
+    if (fields_.back().empty()) {
+        fields_.clear();
+        finished_ = true;
+        return 0;
+    }
+    return finishRecord();
+}
+
+// The first quote, delimiter or line feed from i on, or end: sixteen bytes
+// at a time where the processor compares them at once.
+size_t CsvTokenizer::nextSpecial(size_t i, size_t end) const {
+    const char* const data = text_.data();
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8(dialect_.quote);
+    const __m128i delimiter = _mm_set1_epi8(dialect_.delimiter);
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; i + 16 <= end; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, delimiter)),
+                                           _mm_cmpeq_epi8(bytes, lineFeed));
+        if (const int mask = _mm_movemask_epi8(found); mask != 0) return i + size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    while (i < end && !special_[static_cast<unsigned char>(data[i])]) ++i;
+    return i;
 }
 
 size_t CsvTokenizer::readRecord() {
@@ -70,43 +127,28 @@ size_t CsvTokenizer::readRecord() {
     joined_.clear();
     joinedFields_.clear();
     const char* const data = text_.data();
-    const char quote = dialect_.quote;
     const char delimiter = dialect_.delimiter;
-    bool inQuotes = false;
-    Field field;
     size_t i = position_;
-    size_t runStart = i;
-    while (i < readable_) {
-        const char b = data[i];
-        if (b == quote) {
-            addRun(field, data + runStart, i - runStart);
-            inQuotes = !inQuotes;
-            runStart = ++i;
-        } else if (!inQuotes && b == delimiter) {
-            addRun(field, data + runStart, i - runStart);
-            endField(field);
-            runStart = ++i;
-        } else if (!inQuotes && b == '\n') {
-            addRun(field, data + runStart, i - runStart);
-            endField(field);
-            position_ = i + 1;
-            return finishRecord();
+    for (;;) {
+        // Most fields hold no quote: a view of their bytes.
+        const size_t start = i;
+        i = nextSpecial(i, readable_);
+        FieldEnd end = FieldEnd::data;
+        if (i < readable_ && data[i] != dialect_.quote) {
+            fields_.emplace_back(data + start, i - start);
+            end = data[i] == delimiter ? FieldEnd::delimiter : FieldEnd::lineFeed;
+        } else if (i < readable_) {
+            end = readQuotedField(start, i);
         } else {
-            ++i;
+            fields_.emplace_back(data + start, i - start);
+        }
+        if (end == FieldEnd::data) return endOfData();
+        ++i;
+        if (end == FieldEnd::lineFeed) {
+            position_ = i;
+            return finishRecord();
         }
     }
-    // The data has ended; a last line without a line feed still counts when
-    // its last field holds something.
-    if (readable_ < text_.size()) ranOut_ = true;
-    addRun(field, data + runStart, i - runStart);
-    endField(field);
-    position_ = i;
-    if (fields_.back().empty()) {
-        fields_.clear();
-        finished_ = true;
-        return 0;
-    }
-    return finishRecord();
 }
 
 }  // namespace casemix

@@ -44,9 +44,13 @@ private:
         bool joined = false;
         size_t joinedAt = 0;
     };
+    enum class FieldEnd { delimiter, lineFeed, data };
+    // The field from start on, whose quotes group its bytes.
+    FieldEnd readQuotedField(size_t start, size_t& i);
+    size_t nextSpecial(size_t i, size_t end) const;
     void addRun(Field& field, const char* start, size_t length);
-    void endField(Field& field);
     size_t finishRecord();
+    size_t endOfData();
 
     std::string_view text_;
     size_t readable_ = 0;
@@ -54,6 +58,7 @@ private:
     bool finished_ = true;  // 0 was returned: final
     bool ranOut_ = false;
     CsvDialect dialect_;
+    bool special_[256] = {};  // the quote, the delimiter and the line feed
     std::vector<std::string_view> fields_;
     std::string joined_;
     std::vector<std::pair<size_t, Field>> joinedFields_;  // field number and its pieces, of the record being read
