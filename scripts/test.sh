@@ -29,13 +29,16 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 count build-sanitize/ctest.log 'out of [0-9]+'
 
 echo "== concurrent grouping under ThreadSanitizer"
-CASEMIX_TARGETS="test_plugin test_cli" bash scripts/build.sh "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CASEMIX_TARGETS="test_plugin test_cli test_reference" bash scripts/build.sh "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCASEMIX_TSAN=ON -DCASEMIX_TESTS=ON
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build-tsan/tests/test_plugin --gtest_filter='ConcurrentGrouping*:GrouperApi*' | tee build-tsan/plugin.log
 count build-tsan/plugin.log 'PASSED  \] [0-9]+'
 build-tsan/tests/cli/test_cli --gtest_filter='BatchGroup.*:CompareCommand.Chunks*' | tee build-tsan/cli.log
 count build-tsan/cli.log 'PASSED  \] [0-9]+'
+# Table files are deciphered on threads of their own while the loader reads.
+build-tsan/tests/test_reference --gtest_filter='TablePrefetcher*:SealedTables*:DamagedTables*' | tee build-tsan/reference.log
+count build-tsan/reference.log 'PASSED  \] [0-9]+'
 
 echo "== fuzzing under AddressSanitizer and UndefinedBehaviorSanitizer"
 # Each fuzzer runs for a bounded time from its committed seeds (plus what

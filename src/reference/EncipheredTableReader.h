@@ -1,18 +1,16 @@
 #pragma once
-// Reads one enciphered table file: deciphers it a chunk at a time in place
-// and splits the plain text into records. Refuses what no table file is
-// (anything but a regular file, a file over the size limit, a length that
-// is not whole cipher blocks, a file that does not match its seal) before
-// reading, and stops at the first deciphered bytes that are not text.
+// Reads one enciphered table file: the file read whole and deciphered in
+// memory (DecipheredTable.h), its plain text split into records in place.
+// Refuses what no table file is (anything but a regular file, a file over
+// the size limit, a length that is not whole cipher blocks, a file that does
+// not match its seal) before reading records, and stops at the chunk of the
+// first deciphered bytes that are not text.
 
-#include <cstdint>
+#include <memory>
 #include <string>
 
-#include "tableformat/BlowfishCipher.h"
 #include "reference/CsvTokenizer.h"
-#include "tableformat/Sha256.h"
-#include "tableformat/TableFile.h"
-#include "tableformat/TableManifest.h"
+#include "reference/DecipheredTable.h"
 
 namespace casemix {
 
@@ -25,43 +23,27 @@ struct TableOpenStatus {
 
 class EncipheredTableReader : public CsvTokenizer {
 public:
-    struct Options {
-        uint64_t maxBytes = kDefaultMaxTableBytes;
-        const FileSeal* seal = nullptr;  // checked before anything is read, when given
-    };
+    using Options = DecipherOptions;
 
     ~EncipheredTableReader() override { closeTable(); }
 
-    // Opens the file and reads its first chunk. The pass phrase is judged by
-    // what it deciphers to: see damage().
+    // Reads and deciphers the file. The pass phrase is judged by what it
+    // deciphers to: see damage().
     TableOpenStatus openTable(const std::string& fileName, const std::string& passPhrase, CsvDialect dialect,
                               const Options& options);
     TableOpenStatus openTable(const std::string& fileName, const std::string& passPhrase, CsvDialect dialect) {
         return openTable(fileName, passPhrase, dialect, Options{});
     }
-    // Every deciphered byte of the file goes into digest, also what lies
-    // after the record that ended the table (read when the table closes).
-    // Set before openTable, which reads the first chunk.
-    void digestInto(Sha256* digest) { digest_ = digest; }
+    // Splits a file deciphered already, which the reader keeps while it reads.
+    TableOpenStatus openTable(std::shared_ptr<const DecipheredTable> table, CsvDialect dialect);
     void closeTable();
 
-    std::string damage() const override { return damage_; }
-    bool damagedFromStart() const override { return damagedFromStart_; }
-
-protected:
-    int32_t fillChunk(char* chunk) override;
+    // The damage shows once the records have reached it.
+    std::string damage() const override;
+    bool damagedFromStart() const override { return !damage().empty() && table_->damagedFromStart; }
 
 private:
-    std::string checkSeal(const FileSeal& seal);
-    int32_t decipherChunk(char* chunk);
-
-    BlowfishCipher cipher_;
-    TableFile file_;
-    std::string fileName_;
-    uint64_t offset_ = 0;  // bytes deciphered so far
-    std::string damage_;
-    bool damagedFromStart_ = false;
-    Sha256* digest_ = nullptr;
+    std::shared_ptr<const DecipheredTable> table_;
 };
 
 }  // namespace casemix

@@ -1,6 +1,8 @@
 #include "reference/ReferenceLoader.h"
 
 #include <array>
+#include <functional>
+#include <type_traits>
 #include <string_view>
 
 #include "records/FieldCatalogue.h"
@@ -47,6 +49,23 @@ bool onlyBlankLinesFollow(TableSource& source) {
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// Tables keyed by text, looked up by a field: a key is made only to be stored.
+// The map's own hash where it takes a view (which must agree with it on
+// texts), boost's hash of a view otherwise.
+template <class Map>
+auto findByView(Map& map, std::string_view key) {
+    if constexpr (std::is_invocable_v<typename Map::hasher, std::string_view>)
+        return map.find(key, map.hash_function(), std::equal_to<>());
+    else
+        return map.find(key, boost::hash<std::string_view>(), std::equal_to<>());
+}
+
+template <class Map>
+typename Map::mapped_type& findOrAdd(Map& map, std::string_view key) {
+    const auto found = findByView(map, key);
+    return found != map.end() ? found->second : map.try_emplace(std::string(key)).first->second;
+}
 
 constexpr CsvDialect kStandard{false, ',', '"'};
 constexpr CsvDialect kHeaderSkipping{true, ',', '"'};
@@ -182,23 +201,23 @@ bool ReferenceLoader::loadAll() {
 
 ReferenceLoader::RowResult ReferenceLoader::validationListRow(const Fields& f, int32_t row) {
     if (!lastValidationList_ || *lastValidationName_ != f[0]) {
-        auto entry = db_.validationLists_.try_emplace(f[0]).first;
+        auto entry = db_.validationLists_.try_emplace(std::string(f[0])).first;
         lastValidationName_ = &entry->first;
         lastValidationList_ = &entry->second;
     }
-    lastValidationList_->insert(f[1], row);
+    lastValidationList_->insert(std::string(f[1]), row);
     return RowResult::stored;
 }
 
 ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f, int32_t row) {
     if (!lastList_ || *lastListName_ != f[0]) {
-        auto entry = db_.lists_.try_emplace(f[0]).first;
+        auto entry = db_.lists_.try_emplace(std::string(f[0])).first;
         lastListName_ = &entry->first;
         lastList_ = &entry->second;
     }
     int32_t value = 0;
     if (!readWholeNumber(f[2], value)) value = -1;
-    (*lastList_)[f[1]] = ListedValue(value, row);
+    findOrAdd(*lastList_, f[1]) = ListedValue(value, row);
     return RowResult::stored;
 }
 
@@ -220,52 +239,51 @@ ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row
         rule.to = to;
         rule.threshold = static_cast<int16_t>(static_cast<uint16_t>(threshold));  // only the low 16 bits count
     }
-    const std::string& listName = f[6];
+    const std::string_view listName = f[6];
     if (!listName.empty() && listName != "Default") {
-        const auto list = db_.lists_.find(listName);
+        const auto list = findByView(db_.lists_, listName);
         if (list == db_.lists_.end()) {
             rowFailure_ = kRuleListMissing;
             return RowResult::stopped;
         }
         rule.list = &list->second;
     }
-    if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string::npos) rule.dataItem = "DiagnosisCC";
+    if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string_view::npos) rule.dataItem = "DiagnosisCC";
     if (rule.dataItem == "EpiDur" && f[4] == "4") rule.dataItem = "EpiDurArray";
     rule.dataItemKind = fieldKind(rule.dataItem);
-    auto set = db_.ruleSets_.try_emplace(f[0]);
-    if (set.second) set.first->second.name = f[0];
-    set.first->second.rules.push_back(std::move(rule));
+    RuleSet& set = findOrAdd(db_.ruleSets_, f[0]);
+    if (set.name.empty()) set.name = f[0];
+    set.rules.push_back(std::move(rule));
     return RowResult::stored;
 }
 
 ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t row) {
     if (f[4].empty()) return RowResult::skipped;
-    const auto ruleSet = db_.ruleSets_.find(f[3]);
+    const auto ruleSet = findByView(db_.ruleSets_, f[3]);
     if (!lastGate_ || lastGate_->name != f[6]) {
-        const auto gate = db_.ruleSets_.find(f[6]);
+        const auto gate = findByView(db_.ruleSets_, f[6]);
         lastGate_ = gate == db_.ruleSets_.end() ? nullptr : &gate->second;
     }
     if (ruleSet == db_.ruleSets_.end() || !lastGate_) {
         rowFailure_ = kTriggerRuleMissing;
         return RowResult::stopped;
     }
-    const std::string& component = f[0];
+    const std::string_view component = f[0];
     const bool combinedProcedures = (startsWith(component, "Core") || startsWith(component, "URad")) && f[1] == "Combination";
-    static const std::string kProcedureCodes = "OPCS";
-    const std::string& codeKind = combinedProcedures ? kProcedureCodes : f[1];
+    const std::string_view codeKind = combinedProcedures ? std::string_view("OPCS") : f[1];
     if (!lastTriggerCodes_ || lastComponent_ != component || lastCodeKind_ != codeKind) {
-        lastTriggerCodes_ = &db_.triggers_[component][codeKind];
+        lastTriggerCodes_ = &findOrAdd(findOrAdd(db_.triggers_, component), codeKind);
         lastComponent_ = component;
         lastCodeKind_ = codeKind;
         lastGroups_ = nullptr;
     }
     if (!lastGroups_ || *lastTriggerCode_ != f[2]) {
-        auto code = lastTriggerCodes_->try_emplace(f[2]).first;
+        auto code = lastTriggerCodes_->try_emplace(std::string(f[2])).first;
         lastTriggerCode_ = &code->first;
         lastGroups_ = &code->second;
     }
     TriggerGroupList& groups = *lastGroups_;
-    TriggerEntry entry{f[4], f[7], &ruleSet->second, row};
+    TriggerEntry entry{std::string(f[4]), std::string(f[7]), &ruleSet->second, row};
     // Only the last group grows: a gate seen earlier but not just before starts a new group.
     if (!groups.empty() && groups.back().gate == lastGate_) {
         groups.back().entries.push_back(std::move(entry));
@@ -278,18 +296,18 @@ ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t 
 
 ReferenceLoader::RowResult ReferenceLoader::combinationRow(const Fields& f, int32_t row) {
     if (f[0].empty()) return RowResult::skipped;
-    const auto ruleSet = db_.ruleSets_.find(f[1]);
+    const auto ruleSet = findByView(db_.ruleSets_, f[1]);
     if (ruleSet == db_.ruleSets_.end()) {
         rowFailure_ = kCombinationRuleMissing;
         return RowResult::stopped;
     }
-    db_.combinations_[f[0]].push_back(CombinationEntry{f[2], &ruleSet->second, row});
+    findOrAdd(db_.combinations_, f[0]).push_back(CombinationEntry{std::string(f[2]), &ruleSet->second, row});
     return RowResult::stored;
 }
 
 ReferenceLoader::RowResult ReferenceLoader::codeRow(const Fields& f) {
     if (f[0] != "HRG6" || !startsWith(f[2], "UZ")) return RowResult::skipped;
-    db_.errorCodeTexts_[f[2]] = f[3];
+    findOrAdd(db_.errorCodeTexts_, f[2]) = f[3];
     return RowResult::stored;
 }
 
@@ -299,13 +317,13 @@ ReferenceLoader::RowResult ReferenceLoader::trimpointRow(const Fields& f, int32_
     // An empty number is stored as 0; any other text that is no whole number fails the table.
     int32_t values[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
-        const std::string& column = f[3 + i];
+        const std::string_view column = f[3 + i];
         if (!column.empty() && !readWholeNumber(column, values[i])) {
             rowFailure_ = kTrimpointNotWhole;
             return RowResult::failed;
         }
     }
-    TrimpointRecord& record = db_.trimpoints_[f[0]];
+    TrimpointRecord& record = findOrAdd(db_.trimpoints_, f[0]);
     record.key = f[0];
     record.episode = values[0];
     record.spellPlanned = values[1];

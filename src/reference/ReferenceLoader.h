@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reference/ReferenceDatabase.h"
@@ -19,7 +20,7 @@ private:
     // What one row did to its table.
     enum class RowResult { stored, skipped, failed, stopped };
     enum class TableResult { loaded, failed, stopped };
-    using Fields = std::vector<std::string>;
+    using Fields = std::vector<std::string_view>;
 
     template <class RowLoader>
     TableResult loadTable(int table, CsvDialect dialect, size_t minFields, bool exactFields, RowLoader rowLoader);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tableformat/TableFileNames.h"
@@ -23,8 +24,9 @@ public:
     virtual ~TableSource() = default;
     // Number of fields of the next record; 0 when none is left (final).
     virtual size_t readRecord() = 0;
-    // The fields of the record last read, valid until the next read.
-    virtual const std::vector<std::string>& fields() const = 0;
+    // The fields of the record last read, views valid until the next read
+    // (and while the source lives).
+    virtual const std::vector<std::string_view>& fields() const = 0;
     // Why the bytes of the source are not a table, naming the file ("" while
     // nothing is wrong). A source stops delivering records where it finds
     // the damage, so 0 from readRecord may mean damage: ask after the last read.

@@ -82,13 +82,17 @@ bool TableFile::rewind() { return descriptor_ >= 0 && lseek(descriptor_, 0, SEEK
 
 std::string TableFile::readAll(std::string& content) {
     content.clear();
-    if (!rewind()) return "cannot be read";
     content.resize(size_);
-    const size_t got = read(content.data(), content.size());
+    return readAll(content.data());
+}
+
+std::string TableFile::readAll(char* content) {
+    if (!rewind()) return "cannot be read";
+    const size_t got = read(content, size_);
     if (error_) return std::string("cannot be read: ") + std::strerror(errno);
     // A file that grew or shrank while it was read is not the file measured.
     char extra;
-    if (got != content.size() || read(&extra, 1) != 0) return "changed while it was read";
+    if (got != size_ || read(&extra, 1) != 0) return "changed while it was read";
     return {};
 }
 

@@ -43,6 +43,8 @@ public:
     // The whole file from its start, for files small enough to hold at
     // once; an empty text on success, otherwise why (without the path).
     std::string readAll(std::string& content);
+    // The same into content, which holds size() bytes.
+    std::string readAll(char* content);
 
 private:
     int descriptor_ = -1;

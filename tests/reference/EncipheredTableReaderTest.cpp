@@ -25,7 +25,7 @@ using Records = std::vector<std::vector<std::string>>;
 
 Records readRecords(TableSource& source) {
     Records records;
-    while (source.readRecord() != 0) records.push_back(source.fields());
+    while (source.readRecord() != 0) records.emplace_back(source.fields().begin(), source.fields().end());
     return records;
 }
 
