@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libboost-dev rapidjson-dev libcli11-dev libcsv-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libgcrypt20-dev pkg-config binutils)
+          libbenchmark-dev libgcrypt20-dev pkg-config binutils
+          libcpp-httplib-dev python3-pytest curl)
 
 missing=()
 for package in "${packages[@]}"; do

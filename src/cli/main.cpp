@@ -8,6 +8,7 @@
 #include "cli/ExitCode.h"
 #include "cli/GroupCommand.h"
 #include "cli/TablesCommand.h"
+#include "service/ServeCommand.h"
 
 using namespace casemix::cli;
 
@@ -41,6 +42,23 @@ int main(int argc, char** argv) {
     groupCommand->add_flag("--quiet,-q", group.quiet, "no progress line and no summary on stderr");
     groupCommand->add_option("--summary", group.summaryFile, "write the summary as JSON to this file");
 
+    casemix::service::ServeOptions serve;
+    CLI::App* serveCommand = app.add_subcommand("serve", "an HTTP service that groups requests with one or more table sets");
+    serveCommand->add_option("--listen", serve.listen, "ADDR:PORT to listen on; port 0 takes a free one")
+        ->envname("CASEMIX_LISTEN")->capture_default_str();
+    serveCommand->add_option("--tables", serve.tables,
+                             "NAME=DIR, once per table set, the first the default; a plain DIR is named default "
+                             "(default: the demo tables)")->expected(1);
+    serveCommand->add_option("--jobs,-j", serve.jobs, "grouping threads for JSON lines bodies (default: one per core)")
+        ->check(CLI::Range(1u, 1024u));
+    serveCommand->add_option("--max-body", serve.maxBody, "longest body of a JSON request, and longest line of a JSON lines body, in bytes")
+        ->check(CLI::Range(size_t{256}, size_t{1} << 32))->capture_default_str();
+    serveCommand->add_option("--max-connections", serve.maxConnections, "connections served at once; more are answered 503")
+        ->check(CLI::Range(size_t{1}, size_t{4096}))->capture_default_str();
+    serveCommand->add_option("--token-file", serve.tokenFile,
+                             "require Authorization: Bearer <the file's token> on every request but /healthz")
+        ->envname("CASEMIX_TOKEN_FILE");
+
     CLI::App* tables = app.add_subcommand("tables", "maintain the reference tables");
     tables->require_subcommand(1);
     std::string fromFolder, toFolder;
@@ -69,9 +87,11 @@ int main(int argc, char** argv) {
     }
     describe.pluginPath = pluginPath;
     group.pluginPath = pluginPath;
+    serve.pluginPath = pluginPath;
     if (*info) return runInfo(describe);
     if (*schema) return runSchema(describe);
     if (*groupCommand) return runGroup(group);
+    if (*serveCommand) return casemix::service::runServe(serve);
     if (*encipher) return runTablesEncipher(fromFolder, toFolder);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
     if (*check) return runTablesCheck(fromFolder);
