@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         ->envname("CASEMIX_LISTEN")->capture_default_str();
     serveCommand->add_option("--tables", serve.tables,
                              "NAME=DIR, once per table set, the first the default; a plain DIR is named default "
-                             "(default: the demo tables)")->expected(1);
+                             "(default: the demo tables)")->allow_extra_args(false);
     serveCommand->add_option("--jobs,-j", serve.jobs, "grouping threads for JSON lines bodies (default: one per core)")
         ->check(CLI::Range(1u, 1024u));
     serveCommand->add_option("--max-body", serve.maxBody, "longest body of a JSON request, and longest line of a JSON lines body, in bytes")

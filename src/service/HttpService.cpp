@@ -504,6 +504,12 @@ HttpService::HttpService(TableSets& sets, const AccessToken* token, ServiceSetti
     server_->set_keep_alive_timeout(settings_.keepAliveTimeout.count());
     server_->set_keep_alive_max_count(settings_.keepAliveRequests);
     server_->set_tcp_nodelay(true);
+    // The library's default also sets SO_REUSEPORT, which would let a second
+    // process bind the same port and take a share of the connections.
+    server_->set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     const size_t limit = std::max<size_t>(1, settings_.maxConnections);
     server_->new_task_queue = [this, limit] {
         return new ConnectionQueue(limit, [this] { endpoints_->connectionEnded(); });

@@ -43,6 +43,9 @@ bool JsonLinesStream::feed(const char* data, size_t length) {
         const char* pieceEnd = newline != nullptr ? newline : end;
         filling_->text.append(data, static_cast<size_t>(pieceEnd - data));
         if (filling_->text.size() - lineStart_ > limits_.longestLine) {
+            // The lines before it are answered first.
+            const bool written = (filling_->lines.empty() || dispatch()) && drain();
+            if (!written) return false;
             fail("line_too_long", "line " + std::to_string(lines_ + 1) + " is longer than the limit of " +
                                       std::to_string(limits_.longestLine) + " bytes (--max-body); the stream stops here");
             return false;
@@ -65,7 +68,10 @@ void JsonLinesStream::completeLine() {
 bool JsonLinesStream::finish() {
     if (!failure_.empty()) return false;
     if (filling_->text.size() > lineStart_) completeLine();
-    if (!filling_->lines.empty() && !dispatch()) return false;
+    return (filling_->lines.empty() || dispatch()) && drain();
+}
+
+bool JsonLinesStream::drain() {
     while (!inFlight_.empty()) {
         if (!writeDone(true)) return false;
     }

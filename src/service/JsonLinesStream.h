@@ -64,6 +64,7 @@ private:
     void completeLine();
     bool dispatch();
     bool writeDone(bool wait);
+    bool drain();
     void group(Batch& batch) const;
     void fail(std::string code, std::string detail);
 
