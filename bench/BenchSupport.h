@@ -16,7 +16,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/writer.h>
 
-#include "reference/SyntheticTables.h"
+#include "tablefiles/SyntheticTables.h"
 
 namespace casemix::bench {
 

@@ -12,8 +12,8 @@
 
 #include "reference/EncipheredTableReader.h"
 #include "reference/ReferenceDatabase.h"
-#include "reference/SyntheticTables.h"
-#include "reference/TableCipher.h"
+#include "tablefiles/SyntheticTables.h"
+#include "tablefiles/TableCipher.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "records/FieldCatalogue.h"
 #include "records/Records.h"
 #include "reference/ReferenceDatabase.h"
-#include "reference/SyntheticTables.h"
+#include "tablefiles/SyntheticTables.h"
 #include "rules/RuleEngine.h"
 
 namespace {

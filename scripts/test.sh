@@ -32,7 +32,7 @@ echo "== concurrent grouping under ThreadSanitizer"
 CASEMIX_TARGETS="test_plugin test_cli" bash scripts/build.sh "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCASEMIX_TSAN=ON -DCASEMIX_TESTS=ON
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-build-tsan/tests/test_plugin --gtest_filter='ConcurrentGrouping*' | tee build-tsan/plugin.log
+build-tsan/tests/test_plugin --gtest_filter='ConcurrentGrouping*:GrouperApi*' | tee build-tsan/plugin.log
 count build-tsan/plugin.log 'PASSED  \] [0-9]+'
 build-tsan/tests/cli/test_cli --gtest_filter='BatchGroup.*' | tee build-tsan/cli.log
 count build-tsan/cli.log 'PASSED  \] [0-9]+'

@@ -19,8 +19,13 @@
  * Threads: after a successful CS_Prepare, CS_Process, CS_GetSchema and the
  * processor's Process and GetSchema may be called from several threads at
  * once: they only read the prepared tables and modes, and every request
- * keeps its data to itself. CS_Prepare must not overlap any other call of
- * the library.
+ * keeps its data to itself. A CS_Prepare that runs while other threads group
+ * swaps the new tables in whole: calls under way finish on the tables they
+ * started with, later calls see the new ones. Preparations themselves run
+ * one at a time.
+ *
+ * For several table sets in one process, or a status with its reason per
+ * table set, see casemix.h (groupers as objects).
  */
 #ifndef CASEMIX_PLUGIN_H
 #define CASEMIX_PLUGIN_H
@@ -64,14 +69,16 @@ CASEMIX_API int32_t CS_VersionMnr(void);              /* 0 */
  * The table file names are appended to folderPath as they stand, so the path
  * must end with a path separator ("tables/"). Returns true when every table
  * loaded and every mode is ready. A failed table load leaves the tables of
- * an earlier successful preparation in use. Must not overlap any other call.
+ * an earlier successful preparation in use.
  */
 CASEMIX_API bool CS_Prepare(const char* folderPath);
 
 /*
  * Why the last CS_Prepare failed: a table's stopping failure with its file
- * and row, "cannot open <file>", the mode that could not be prepared, or
- * "no table pass phrase configured"; "" after a successful preparation.
+ * and row, "cannot open <file>", the mode that could not be prepared with
+ * what it missed ("mode APC could not be prepared: code list MTPH is not in
+ * Lists.csv.enc"), or "no table pass phrase configured"; "" after a
+ * successful preparation.
  * The text is the library's and stays valid until the next CS_Prepare.
  */
 CASEMIX_API const char* CS_LastPrepareError(void);

@@ -18,7 +18,7 @@
 #include "grouping/ProcedureComponent.h"
 #include "grouping/ProgrammeBudgetingCategory.h"
 #include "grouping/TraumaComponent.h"
-#include "plugin/IModeProcessor.h"
+#include "grouping/IModeProcessor.h"
 #include "rules/CodeDeleteLogic.h"
 #include "rules/RuleEngine.h"
 

@@ -6,7 +6,7 @@
 #include <boost/container/small_vector.hpp>
 #include <boost/unordered_set.hpp>
 
-#include "rules/CodeHash.h"
+#include "records/CodeHash.h"
 #include "records/Numbers.h"
 
 namespace casemix {

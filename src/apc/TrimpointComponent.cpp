@@ -7,8 +7,10 @@
 namespace casemix {
 namespace {
 
-// Admission methods of a planned admission, comma-fenced so that a method
-// such as "21" cannot match across two of them.
+// Admission methods of a planned admission. The test is a plain substring
+// test of the method within this text, as the tables' design has it: "11",
+// "12" and "13" count as planned, and so does any other non-empty text found
+// in it, such as "1", "3" or "11,12"; "21" and "14" do not.
 constexpr std::string_view kPlannedAdmissionMethods = ",11,12,13,";
 
 bool isPlannedAdmission(const std::string& method) {

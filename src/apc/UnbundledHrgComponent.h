@@ -8,7 +8,7 @@
 
 #include <boost/unordered_map.hpp>
 
-#include "rules/CodeHash.h"
+#include "records/CodeHash.h"
 #include "grouping/TriggerLookup.h"
 #include "rules/CodeDeleteLogic.h"
 

@@ -5,16 +5,19 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <memory>
+#include <string_view>
 #include <system_error>
+
+#include <rapidjson/document.h>
 
 #include "cli/ExitCode.h"
 #include "cli/PeakMemory.h"
 #include "cli/PreparedPlugin.h"
-#include "plugin/Processor.h"
-#include "reference/PassPhraseSetting.h"
-#include "reference/ReferenceDatabase.h"
-#include "reference/SyntheticTables.h"
-#include "reference/TableCipher.h"
+#include "settings/PassPhraseSetting.h"
+#include "tablefiles/SyntheticTables.h"
+#include "tablefiles/TableCipher.h"
+#include "tableformat/TableFileNames.h"
 
 namespace casemix::cli {
 
@@ -49,7 +52,7 @@ int convertTables(const std::string& fromFolder, const std::string& toFolder, bo
     const std::string to = tablesFolder(toFolder);
     const FileConversion convert = enciphering ? encipherTableFile : decipherTableFile;
     int status = kSuccess;
-    for (const char* cipherName : ReferenceDatabase::kFileNames) {
+    for (const char* cipherName : kTableFileNames) {
         const std::string source = from + (enciphering ? plainName(cipherName) : cipherName);
         const std::string target = to + (enciphering ? cipherName : plainName(cipherName));
         if (convert(source, target, *passPhrase)) continue;
@@ -58,15 +61,6 @@ int convertTables(const std::string& fromFolder, const std::string& toFolder, bo
         status = kFailure;
     }
     return status;
-}
-
-void printTableReport(const TableLoadReport& report) {
-    if (!report.opened) {
-        std::printf("  %-30s not loaded: %s\n", report.fileName.c_str(), report.endedBy.c_str());
-        return;
-    }
-    std::printf("  %-30s %7d rows loaded, %s at row %d%s\n", report.fileName.c_str(), report.rowsLoaded,
-                report.endedBy.c_str(), report.endRow, report.succeeded ? "" : " (failed)");
 }
 
 }  // namespace
@@ -79,13 +73,21 @@ int runTablesDecipher(const std::string& inputFolder, const std::string& outputF
     return convertTables(inputFolder, outputFolder, false);
 }
 
-int runTablesCheck(const std::string& folder) {
+int runTablesCheck(const std::string& folder, const std::string& pluginPath) {
     const std::string path = tablesFolder(folder);
-    Processor processor;
+    PluginLibrary plugin;
+    if (!openPlugin(plugin, pluginPath)) return kFailure;
     const auto started = std::chrono::steady_clock::now();
-    const bool prepared = processor.Prepare(path.c_str());
+    OpenStatus status;
+    const std::unique_ptr<Grouper> grouper = Grouper::open(plugin.api(), path, status, true);
     const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    const PrepareOutcome& outcome = processor.lastPrepareOutcome();
+    rapidjson::Document info;
+    if (grouper) info.Parse(grouper->info().c_str());
+    if (!grouper || info.HasParseError() || !info.IsObject()) {
+        std::printf("tables in %s:\nresult: failed: %s\n", path.c_str(),
+                    status.reason.empty() ? "the library gave no account of the tables" : status.reason.c_str());
+        return kFailure;
+    }
 
     std::printf("tables in %s:\n", path.c_str());
     // Wrongly deciphered bytes end each table at once, though now and then
@@ -93,28 +95,42 @@ int runTablesCheck(const std::string& folder) {
     constexpr int32_t kGarbageRows = 1;
     bool anyRows = false;
     bool anyAttempted = false;
-    for (const TableLoadReport& report : outcome.tables) {
-        if (!report.attempted) {
-            std::printf("  %-30s not read: an earlier table failed\n", report.fileName.c_str());
+    for (const auto& table : info["Tables"]["Files"].GetArray()) {
+        const char* file = table["File"].GetString();
+        if (!table["Attempted"].GetBool()) {
+            std::printf("  %-30s not read: an earlier table failed\n", file);
             continue;
         }
         anyAttempted = true;
-        anyRows = anyRows || report.rowsLoaded > kGarbageRows;
-        printTableReport(report);
+        const int32_t rows = table["RowsLoaded"].GetInt();
+        anyRows = anyRows || rows > kGarbageRows;
+        if (!table["Opened"].GetBool()) {
+            std::printf("  %-30s not loaded: %s\n", file, table["EndedBy"].GetString());
+            continue;
+        }
+        std::printf("  %-30s %7d rows loaded, %s at row %d%s\n", file, rows, table["EndedBy"].GetString(),
+                    table["EndRow"].GetInt(), table["Succeeded"].GetBool() ? "" : " (failed)");
     }
     if (anyAttempted && !anyRows) std::printf("all tables empty: is the pass phrase right?\n");
+    const std::string fingerprint = info["Tables"]["Fingerprint"].GetString();
+    if (!fingerprint.empty()) std::printf("fingerprint: %s\n", fingerprint.c_str());
 
     std::printf("modes:\n");
-    if (outcome.modes.empty()) std::printf("  none prepared: the tables did not load\n");
-    for (const ModePrepareResult& mode : outcome.modes)
-        std::printf("  %-4s %s\n", mode.code.c_str(), mode.prepared ? "prepared" : "FAILED to prepare");
+    const auto& modes = info["Modes"];
+    if (modes.Empty()) std::printf("  none prepared: the tables did not load\n");
+    for (const auto& mode : modes.GetArray()) {
+        const bool ready = std::string_view(mode["Status"].GetString()) == "ready";
+        const std::string reason = mode["Reason"].GetString();
+        std::printf("  %-4s %s%s%s\n", mode["Code"].GetString(), ready ? "prepared" : "FAILED to prepare",
+                    reason.empty() ? "" : ": ", reason.c_str());
+    }
 
     std::printf("prepared in %.0f ms, peak memory %.1f MiB\n", milliseconds, peakMemoryMiB());
-    if (prepared) {
+    if (status.ok()) {
         std::printf("result: ready\n");
         return kSuccess;
     }
-    std::printf("result: failed: %s\n", outcome.reason.c_str());
+    std::printf("result: failed: %s\n", status.reason.c_str());
     return kFailure;
 }
 
@@ -126,7 +142,7 @@ int runTablesSynth(int32_t scale, uint32_t seed, bool plain, const std::string& 
     }
     if (!makeFolder(outputFolder)) return kFailure;
     const std::string to = tablesFolder(outputFolder);
-    const PlainTextTables tables = synthesizeTables(SyntheticTableOptions{static_cast<double>(scale), seed});
+    const TableTexts tables = synthesizeTables(SyntheticTableOptions{static_cast<double>(scale), seed});
     int status = kSuccess;
     for (const auto& [cipherName, text] : tables.files) {
         const std::string target = to + (plain ? plainName(cipherName) : cipherName);

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     if (*serveCommand) return casemix::service::runServe(serve);
     if (*encipher) return runTablesEncipher(fromFolder, toFolder);
     if (*decipher) return runTablesDecipher(fromFolder, toFolder);
-    if (*check) return runTablesCheck(fromFolder);
+    if (*check) return runTablesCheck(fromFolder, pluginPath);
     if (*synth) return runTablesSynth(scale, seed, plain, toFolder);
     return kUsage;
 }

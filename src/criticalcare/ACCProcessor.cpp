@@ -1,4 +1,5 @@
 #include "criticalcare/ACCProcessor.h"
+#include "grouping/UngroupedHrg.h"
 
 namespace casemix {
 namespace {
@@ -57,7 +58,7 @@ void ACCProcessor::processPeriod(EpisodeRecord& episode) const {
     if (episode.errors.empty() && ready()) {
         episode.success = true;
     } else {
-        episode.setValue("HRG", "UZ01Z");
+        episode.setValue("HRG", kUngroupedHrg);
         episode.success = false;
     }
 }

@@ -8,7 +8,7 @@
 #include "criticalcare/AccDayCountStep.h"
 #include "criticalcare/AccTriggerStep.h"
 #include "grouping/EpisodeValidator.h"
-#include "plugin/IModeProcessor.h"
+#include "grouping/IModeProcessor.h"
 #include "rules/RuleEngine.h"
 
 namespace casemix {

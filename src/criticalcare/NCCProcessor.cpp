@@ -1,4 +1,5 @@
 #include "criticalcare/NCCProcessor.h"
+#include "grouping/UngroupedHrg.h"
 
 #include "criticalcare/CriticalCareDates.h"
 #include "criticalcare/NccWeightBand.h"
@@ -82,7 +83,7 @@ void NCCProcessor::processDay(EpisodeRecord& day) const {
     if (day.errors.empty() && ready()) {
         day.success = true;
     } else {
-        day.setValue("HRG", "UZ01Z");
+        day.setValue("HRG", kUngroupedHrg);
         day.setValue("GroupingMethodFlag", "U");
     }
 }

@@ -7,7 +7,7 @@
 
 #include "criticalcare/NccHierarchy.h"
 #include "grouping/EpisodeValidator.h"
-#include "plugin/IModeProcessor.h"
+#include "grouping/IModeProcessor.h"
 #include "rules/RuleEngine.h"
 
 namespace casemix {

@@ -1,5 +1,7 @@
 #include "criticalcare/NccHierarchy.h"
 
+#include "grouping/RankedCode.h"
+
 #include <cstdint>
 
 namespace casemix {
@@ -22,14 +24,8 @@ void NccHierarchy::reset() {
 bool NccHierarchy::groupDay(EpisodeRecord& day) const {
     if (!ready_) return false;
     const TextList& codes = day.arrayRef("CCAC");
-    int32_t best = -1;  // unlike the paediatric ranking, a rank of 0 dominates
-    int32_t position = -1;
-    for (size_t p = 0; p < codes.size(); ++p) {
-        auto it = hierarchy_->find(codes[p]);
-        if (it == hierarchy_->end() || it->second <= best) continue;
-        best = it->second;
-        position = static_cast<int32_t>(p);
-    }
+    // Unlike the paediatric ranking, a rank of 0 dominates.
+    const int32_t position = highestRanked(codes, *hierarchy_, RankSearch{-1, {}, size_t(-1), true}).position;
     if (position < 0) return true;
     const std::string& dominant = codes[static_cast<size_t>(position)];
     day.setValue("DomCC", dominant);

@@ -6,7 +6,7 @@
 #include "grouping/TriggerLookup.h"
 #include "records/Records.h"
 #include "reference/ReferenceDatabase.h"
-#include "rules/Rule.h"
+#include "reference/Rule.h"
 #include "rules/RuleEngine.h"
 
 namespace casemix {

@@ -1,4 +1,5 @@
 #include "criticalcare/PCCProcessor.h"
+#include "grouping/UngroupedHrg.h"
 
 #include "criticalcare/CriticalCareDates.h"
 #include "grouping/CodeCase.h"
@@ -84,7 +85,7 @@ void PCCProcessor::processDay(EpisodeRecord& day, StayCounters& counters) const 
     if (day.errors.empty() && ready()) {
         day.success = true;
     } else {
-        day.setValue("HRG", "UZ01Z");
+        day.setValue("HRG", kUngroupedHrg);
         day.success = false;
     }
 }

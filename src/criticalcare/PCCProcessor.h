@@ -8,7 +8,7 @@
 
 #include "criticalcare/PccHierarchy.h"
 #include "grouping/EpisodeValidator.h"
-#include "plugin/IModeProcessor.h"
+#include "grouping/IModeProcessor.h"
 #include "rules/RuleEngine.h"
 
 namespace casemix {

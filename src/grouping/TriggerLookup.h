@@ -10,7 +10,7 @@
 #include "records/Records.h"
 #include "reference/ReferenceDatabase.h"
 #include "rules/RuleEngine.h"
-#include "rules/Trigger.h"
+#include "reference/Trigger.h"
 
 namespace casemix {
 

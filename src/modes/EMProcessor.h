@@ -8,9 +8,9 @@
 #include "grouping/EpisodeValidator.h"
 #include "modes/EmPairTable.h"
 #include "modes/EmPatientGroup.h"
-#include "plugin/IModeProcessor.h"
+#include "grouping/IModeProcessor.h"
 #include "rules/RuleEngine.h"
-#include "rules/Trigger.h"
+#include "reference/Trigger.h"
 
 namespace casemix {
 

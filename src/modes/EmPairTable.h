@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reference/ShortCodeTable.h"
-#include "rules/Trigger.h"
+#include "reference/Trigger.h"
 
 namespace casemix {
 

@@ -1,4 +1,5 @@
 #include "modes/EmPatientGroup.h"
+#include "grouping/UngroupedHrg.h"
 
 namespace casemix {
 
@@ -22,7 +23,7 @@ bool EmPatientGroup::apply(EpisodeRecord& attendance, std::string& hrg) const {
     TriggerMatch match;
     if (!engine_->matchTrigger(attendance, *groups, false, match)) return false;
     // The error HRG never overrides an HRG the attendance already earned.
-    if (match.entry->hrg == "UZ01Z") return false;
+    if (match.entry->hrg == kUngroupedHrg) return false;
     hrg = match.entry->hrg;
     return true;
 }

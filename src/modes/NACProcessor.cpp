@@ -1,4 +1,5 @@
 #include "modes/NACProcessor.h"
+#include "grouping/UngroupedHrg.h"
 
 #include "grouping/CodeCase.h"
 
@@ -74,7 +75,7 @@ bool NACProcessor::groupAttendance(EpisodeRecord& attendance) const {
     bool grouped = true;
     // Components that could not be prepared found nothing, so the HRG they would have given is unknown.
     if (!unbundled || !valid || !ready_) {
-        attendance.setValue("HRG", "UZ01Z");
+        attendance.setValue("HRG", kUngroupedHrg);
         attendance.setValue("GroupingMethodFlag", "U");
         grouped = false;
     }

@@ -11,7 +11,7 @@
 #include "modes/NacGrouping.h"
 #include "modes/NacPalliativeCare.h"
 #include "modes/NacUnbundling.h"
-#include "plugin/IModeProcessor.h"
+#include "grouping/IModeProcessor.h"
 #include "rules/CodeDeleteLogic.h"
 #include "rules/RuleEngine.h"
 

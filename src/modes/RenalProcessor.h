@@ -6,9 +6,9 @@
 
 #include "grouping/EpisodeValidator.h"
 #include "modes/TriggerCodeIndex.h"
-#include "plugin/IModeProcessor.h"
+#include "grouping/IModeProcessor.h"
 #include "rules/RuleEngine.h"
-#include "rules/Trigger.h"
+#include "reference/Trigger.h"
 
 namespace casemix {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "reference/ShortCodeTable.h"
-#include "rules/Trigger.h"
+#include "reference/Trigger.h"
 
 namespace casemix {
 

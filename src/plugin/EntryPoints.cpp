@@ -2,17 +2,12 @@
 // so every entry point that does more than return a constant is guarded.
 
 #include "casemix/plugin.h"
+#include "plugin/PluginIdentity.h"
 #include "plugin/Processor.h"
 
 namespace {
 
-constexpr int32_t kVersion = 11;
-constexpr int32_t kVersionMajor = 1;
-constexpr int32_t kVersionMinor = 0;
-constexpr const char* kPluginName = "QX_2021";
-constexpr const char* kPluginKind = "Processor";
-constexpr const char* kProtocolFormat = "JSON";
-constexpr const char* kDescription = "Tarvelle 2020-21";
+using namespace casemix::identity;
 
 template <typename Result, typename Call>
 Result guarded(Result fallback, Call call) noexcept {
@@ -59,7 +54,7 @@ bool CS_Prepare(const char* folderPath) {
 }
 
 const char* CS_LastPrepareError(void) {
-    return guarded<const char*>("", [] { return casemix::processorInstance().lastPrepareError().c_str(); });
+    return guarded<const char*>("", [] { return casemix::processorInstance().lastPrepareErrorText(); });
 }
 
 uint32_t CS_Process(uint32_t reserved, const char* request, char* buffer, uint32_t size) {

@@ -1,75 +1,54 @@
 #include "plugin/Processor.h"
 
-#include <atomic>
-#include <new>
-
-#include "plugin/PreparedState.h"
 #include "plugin/RequestHandler.h"
 #include "plugin/SchemaWriter.h"
-#include "reference/PassPhraseSetting.h"
 
 namespace casemix {
 
-Processor::Processor() : state_(std::make_unique<PreparedState>()) {}
+Processor::Processor() : state_(std::make_shared<const PreparedState>()) {}
 
 Processor::~Processor() = default;
 
 uint32_t Processor::Process(uint32_t, const char* request, char* buffer, uint32_t size) {
-    return RequestHandler(state_->modeRegistry).process(request, buffer, size);
+    const std::shared_ptr<const PreparedState> state = state_.load(std::memory_order_acquire);
+    return RequestHandler(state->modeRegistry).process(request, buffer, size);
 }
 
 uint32_t Processor::GetSchema(char* buffer, uint32_t size) {
-    return SchemaWriter(state_->modeRegistry).write(buffer, size);
+    const std::shared_ptr<const PreparedState> state = state_.load(std::memory_order_acquire);
+    return SchemaWriter(state->modeRegistry).write(buffer, size);
 }
-
-const ModeRegistry& Processor::modeRegistry() const { return state_->modeRegistry; }
 
 bool Processor::Prepare(const char* folderPath) {
-    if (!folderPath) return fail("no table folder given");
-    const std::optional<std::string> passPhrase = readTablePassPhrase();
-    if (!passPhrase) return fail("no table pass phrase configured");
-    const std::string folder(folderPath);
-    return prepareWith([&](ReferenceDatabase& database) { return database.loadAll(folder, *passPhrase); });
-}
-
-bool Processor::prepareFrom(TableOpener& opener) {
-    return prepareWith([&](ReferenceDatabase& database) { return database.loadFrom(opener); });
-}
-
-bool Processor::prepareWith(const std::function<bool(ReferenceDatabase&)>& load) {
-    try {
-        auto fresh = std::make_unique<PreparedState>();
-        PrepareOutcome outcome;
-        outcome.tablesLoaded = load(fresh->referenceDatabase);
-        outcome.tables = fresh->referenceDatabase.reports();
-        if (!outcome.tablesLoaded) {
-            // The earlier state stays in use untouched; the fresh one is dropped.
-            outcome.reason = fresh->referenceDatabase.failureReason();
-            if (outcome.reason.empty()) outcome.reason = "the reference tables could not be loaded";
-            outcome_ = std::move(outcome);
-            return false;
-        }
-        outcome.modes = fresh->registerAndPrepareModes();
-        for (const ModePrepareResult& mode : outcome.modes) {
-            if (mode.prepared) continue;
-            if (!outcome.reason.empty()) outcome.reason += "; ";
-            outcome.reason += "mode " + mode.code + " could not be prepared";
-        }
-        // A mode that failed still answers requests as its unprepared form does.
-        state_ = std::move(fresh);
-        outcome_ = std::move(outcome);
-        return outcome_.succeeded();
-    } catch (const std::bad_alloc&) {
-        return fail("not enough memory to prepare the reference tables");
-    } catch (...) {
-        return fail("the reference tables could not be loaded");
+    if (!folderPath) {
+        Preparation preparation;
+        preparation.outcome.failure = PrepareFailure::argument;
+        preparation.outcome.reason = "no table folder given";
+        return adopt(std::move(preparation));
     }
+    return adopt(prepareFolder(folderPath, std::nullopt));
 }
 
-bool Processor::fail(std::string reason) {
-    outcome_ = PrepareOutcome();
-    outcome_.reason = std::move(reason);
-    return false;
+bool Processor::prepareFrom(TableOpener& opener) { return adopt(casemix::prepareFrom(opener)); }
+
+bool Processor::adopt(Preparation preparation) {
+    std::lock_guard<std::mutex> lock(prepareLock_);
+    // A failed load leaves the earlier state in use untouched; a state whose
+    // modes partly failed is used, as its failed modes answer in their
+    // unprepared form.
+    if (preparation.state) state_.store(std::move(preparation.state), std::memory_order_release);
+    outcome_ = std::move(preparation.outcome);
+    return outcome_.succeeded();
+}
+
+PrepareOutcome Processor::lastPrepareOutcome() const {
+    std::lock_guard<std::mutex> lock(prepareLock_);
+    return outcome_;
+}
+
+const char* Processor::lastPrepareErrorText() const {
+    std::lock_guard<std::mutex> lock(prepareLock_);
+    return outcome_.reason.c_str();
 }
 
 namespace {

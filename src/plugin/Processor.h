@@ -1,25 +1,28 @@
 #pragma once
-// The one processor of the loaded library: it prepares the reference tables
-// and the modes, and dispatches requests and schema calls to them.
+// The one processor of the loaded library, the default grouper behind the
+// specified entry points: it prepares the reference tables and the modes,
+// and dispatches requests and schema calls to them.
 
+#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "casemix/plugin.h"
 #include "plugin/ModeRegistry.h"
-#include "plugin/PrepareOutcome.h"
+#include "plugin/Preparation.h"
 #include "reference/TableSource.h"
 
 namespace casemix {
-
-class PreparedState;
 
 class Processor final : public IProcessor {
 public:
     Processor();
     ~Processor() override;
 
+    // Group with the state current when the call starts; a preparation on
+    // another thread swaps in its state without disturbing calls under way.
     uint32_t Process(uint32_t reserved, const char* request, char* buffer, uint32_t size) override;
     uint32_t GetSchema(char* buffer, uint32_t size) override;
     // Loads the enciphered tables of folderPath into a fresh state and
@@ -28,17 +31,23 @@ public:
     // The same preparation over any table source (plain text in tests and tools).
     bool prepareFrom(TableOpener& opener);
 
-    const PrepareOutcome& lastPrepareOutcome() const { return outcome_; }
-    // The reason of the last failed preparation; "" after success or before any.
-    const std::string& lastPrepareError() const { return outcome_.reason; }
-    // The registry that requests see.
-    const ModeRegistry& modeRegistry() const;
+    // The outcome of the last preparation (a copy, since another may follow).
+    PrepareOutcome lastPrepareOutcome() const;
+    // The reason of the last failed preparation; "" after success or before
+    // any.
+    std::string lastPrepareError() const { return lastPrepareOutcome().reason; }
+    // The same text in the processor's keeping, valid until the next preparation.
+    const char* lastPrepareErrorText() const;
+    // The registry of the current state; for tests, which do not prepare
+    // while they look at it.
+    const ModeRegistry& modeRegistry() const { return state_.load()->modeRegistry; }
 
 private:
-    bool prepareWith(const std::function<bool(ReferenceDatabase&)>& load);
-    bool fail(std::string reason);
+    bool adopt(Preparation preparation);
 
-    std::unique_ptr<PreparedState> state_;
+    std::atomic<std::shared_ptr<const PreparedState>> state_;
+    // Preparations run one at a time; the outcome is written under the lock.
+    mutable std::mutex prepareLock_;
     PrepareOutcome outcome_;
 };
 

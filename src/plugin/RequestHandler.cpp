@@ -10,10 +10,14 @@
 
 namespace casemix {
 uint32_t RequestHandler::process(const char* request, char* buffer, uint32_t size) const {
+    return process(request ? std::string_view(request) : std::string_view(), buffer, size);
+}
+
+uint32_t RequestHandler::process(std::string_view request, char* buffer, uint32_t size) const {
     if (!buffer || size < kMinimumBufferSize) return 0;
     FixedBufferStream out(buffer, size);
     try {
-        respond(request, out);
+        respond(request.data(), request.size(), out);
     } catch (...) {
         // Whatever was written is discarded: the host gets a whole document.
         out = FixedBufferStream(buffer, size);
@@ -23,7 +27,7 @@ uint32_t RequestHandler::process(const char* request, char* buffer, uint32_t siz
     return out.count();
 }
 
-void RequestHandler::respond(const char* request, FixedBufferStream& out) const {
+void RequestHandler::respond(const char* request, size_t length, FixedBufferStream& out) const {
     ResponseWriter writer(out);
     if (!request) {
         writer.writeEmpty();
@@ -31,7 +35,6 @@ void RequestHandler::respond(const char* request, FixedBufferStream& out) const 
     }
     // The request is parsed in place, in a copy of the host's text; most
     // requests fit this buffer and need no allocation.
-    const size_t length = std::strlen(request);
     char localText[4096];
     std::unique_ptr<char[]> longText;
     if (length >= sizeof localText) longText = std::make_unique_for_overwrite<char[]>(length + 1);
@@ -43,15 +46,15 @@ void RequestHandler::respond(const char* request, FixedBufferStream& out) const 
         return;
     }
 
-    const IModeProcessor* mode = registry_.find(parsed.group);
-    if (!mode) {
+    const RegisteredMode* registered = registry_.findRegistered(parsed.group);
+    if (!registered) {
         spell.addError(messageError("PLUGIN", kUnknownMode));
         writer.writeResponse(spell, nullptr);
         return;
     }
-    const ResponseOutputs outputs{mode->outputSpellItems(), mode->outputEpisodeItems(), parsed.extraSpellItems,
+    const ResponseOutputs outputs{registered->spellItems, registered->episodeItems, parsed.extraSpellItems,
                                   parsed.extraEpisodeItems};
-    const bool processed = runMode(*mode, spell);
+    const bool processed = runMode(*registered->mode, spell);
     if (!processed) spell.addError(messageError("PLUGIN", kInternalError));
     writer.writeResponse(spell, processed ? &outputs : nullptr);
 }

@@ -3,6 +3,7 @@
 // "Group" names, and write the response into the host's buffer.
 
 #include <cstdint>
+#include <string_view>
 
 #include "plugin/ModeRegistry.h"
 
@@ -22,9 +23,12 @@ public:
     // of the buffer stream: the response's length + 1 when it fitted, else
     // its length. Never throws.
     uint32_t process(const char* request, char* buffer, uint32_t size) const;
+    // The same for a request of request.size() bytes that need not end in a
+    // NUL; a null data pointer stands for no request.
+    uint32_t process(std::string_view request, char* buffer, uint32_t size) const;
 
 private:
-    void respond(const char* request, FixedBufferStream& out) const;
+    void respond(const char* request, size_t length, FixedBufferStream& out) const;
     // False for a failure of the mode, reported or thrown.
     static bool runMode(const IModeProcessor& mode, SpellRecord& spell);
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tableformat/Sha256.h"
 #include "reference/TableSource.h"
 
 namespace casemix {
@@ -16,10 +17,13 @@ public:
 
     std::unique_ptr<TableSource> open(const std::string& fileName, CsvDialect dialect) override;
     std::string location(const std::string& fileName) const override { return folderPath_ + fileName; }
+    void startSet() override { digest_.reset(); }
+    std::string fingerprint() const override { return digest_.hex(); }
 
 private:
     std::string folderPath_;
     std::string passPhrase_;
+    Sha256 digest_;  // of every byte deciphered, file after file
 };
 
 }  // namespace casemix

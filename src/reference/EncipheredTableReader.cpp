@@ -1,6 +1,7 @@
 #include "reference/EncipheredTableReader.h"
 
 #include <cstring>
+#include <memory>
 
 namespace casemix {
 
@@ -15,11 +16,20 @@ bool EncipheredTableReader::openTable(const std::string& fileName, const std::st
 
 void EncipheredTableReader::closeTable() {
     end();
+    if (digest_ != nullptr) {
+        // The rest of the file belongs to the fingerprint as much as the rows read.
+        auto rest = std::make_unique_for_overwrite<char[]>(kChunkSize + BlowfishCipher::kBlockSize);
+        while (decipherChunk(rest.get()) > 0) {
+        }
+        digest_ = nullptr;
+    }
     if (file_.is_open()) file_.close();
     cipher_.release();
 }
 
-int32_t EncipheredTableReader::fillChunk(char* chunk) {
+int32_t EncipheredTableReader::fillChunk(char* chunk) { return decipherChunk(chunk); }
+
+int32_t EncipheredTableReader::decipherChunk(char* chunk) {
     if (!file_.is_open() || !file_) return 0;
     file_.read(chunk, kChunkSize);
     const auto count = static_cast<int32_t>(file_.gcount());
@@ -29,6 +39,7 @@ int32_t EncipheredTableReader::fillChunk(char* chunk) {
     const size_t blocks = (size_t(count) + BlowfishCipher::kBlockSize - 1) / BlowfishCipher::kBlockSize;
     std::memset(chunk + count, 0, blocks * BlowfishCipher::kBlockSize - size_t(count));
     cipher_.decipher(reinterpret_cast<uint8_t*>(chunk), blocks);
+    if (digest_ != nullptr) digest_->add({chunk, size_t(count)});
     return count;
 }
 

@@ -22,7 +22,11 @@ bool ReferenceDatabase::loadAll(const std::string& folderPath, const std::string
 
 bool ReferenceDatabase::loadFrom(TableOpener& opener) {
     ReferenceLoader loader(*this, opener);
-    return loader.loadAll();
+    fingerprint_.clear();
+    opener.startSet();
+    const bool loaded = loader.loadAll();
+    if (loaded) fingerprint_ = opener.fingerprint();
+    return loaded;
 }
 
 bool ReferenceDatabase::allTablesEmpty() const {
@@ -30,18 +34,48 @@ bool ReferenceDatabase::allTablesEmpty() const {
            combinations_.empty() && errorCodeTexts_.empty() && trimpoints_.empty();
 }
 
-const ValidationList* ReferenceDatabase::findValidationList(const std::string& name) const {
-    return findIn(validationLists_, name);
+void ReferenceDatabase::noteMisses(bool on) const {
+    notingMisses_ = on;
+    misses_.clear();
 }
 
-const CodeList* ReferenceDatabase::findCodeList(const std::string& name) const { return findIn(lists_, name); }
+std::vector<std::string> ReferenceDatabase::takeMisses() const {
+    std::vector<std::string> misses = std::move(misses_);
+    misses_.clear();
+    return misses;
+}
 
-const RuleSet* ReferenceDatabase::findRuleSet(const std::string& name) const { return findIn(ruleSets_, name); }
+template <typename Found>
+Found* ReferenceDatabase::noted(Found* found, int table, const char* what, const std::string& name) const {
+    if (found != nullptr || !notingMisses_) return found;
+    std::string miss = std::string(what) + " " + name + " is not in " + kFileNames[table];
+    // A table that stopped early may have lost the entry with the rows it did
+    // not load. The cipher's padding reads as a blank line at the end of
+    // every table, so a blank line is no sign of that.
+    for (const TableLoadReport& report : reports_)
+        if (report.fileName == kFileNames[table] && report.endedBy != "end of data" && report.endedBy != "blank line")
+            miss += ", which loaded " + std::to_string(report.rowsLoaded) + " rows and ended at row " +
+                    std::to_string(report.endRow) + " (" + report.endedBy + ")";
+    misses_.push_back(std::move(miss));
+    return found;
+}
+
+const ValidationList* ReferenceDatabase::findValidationList(const std::string& name) const {
+    return noted(findIn(validationLists_, name), 0, "validation list", name);
+}
+
+const CodeList* ReferenceDatabase::findCodeList(const std::string& name) const {
+    return noted(findIn(lists_, name), 1, "code list", name);
+}
+
+const RuleSet* ReferenceDatabase::findRuleSet(const std::string& name) const {
+    return noted(findIn(ruleSets_, name), 2, "rule set", name);
+}
 
 const TriggerCodeMap* ReferenceDatabase::findTriggerCodes(const std::string& component,
                                                           const std::string& codeKind) const {
     const auto* kinds = findIn(triggers_, component);
-    return kinds ? findIn(*kinds, codeKind) : nullptr;
+    return noted(kinds ? findIn(*kinds, codeKind) : nullptr, 3, "trigger kind", component + "/" + codeKind);
 }
 
 const CombinationList* ReferenceDatabase::findCombinations(const std::string& code) const {

@@ -9,9 +9,10 @@
 #include <boost/unordered_map.hpp>
 
 #include "reference/TableSource.h"
+#include "tableformat/TableFileNames.h"
 #include "reference/ValidationList.h"
-#include "rules/Rule.h"
-#include "rules/Trigger.h"
+#include "reference/Rule.h"
+#include "reference/Trigger.h"
 
 namespace casemix {
 
@@ -36,9 +37,7 @@ struct TableLoadReport {
 
 class ReferenceDatabase {
 public:
-    static constexpr const char* kFileNames[7] = {
-        "ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc", "TriggerAndRulesToHrg.csv.enc",
-        "Combination.csv.enc", "Code.csv.enc", "Trimpoint.csv.enc"};
+    static constexpr const auto& kFileNames = kTableFileNames;
 
     ReferenceDatabase() = default;
     ReferenceDatabase(const ReferenceDatabase&) = delete;  // rules and triggers point into the tables
@@ -53,9 +52,20 @@ public:
     // its file and row, or "cannot open <file>".
     const std::string& failureReason() const { return failureReason_; }
     const std::vector<TableLoadReport>& reports() const { return reports_; }
+    // The SHA-256 over the seven deciphered texts in their fixed order, as
+    // 64 hex digits; "" unless the last load succeeded.
+    const std::string& fingerprint() const { return fingerprint_; }
     // True when no table holds a row: what a wrong pass phrase usually gives,
     // since its noise ends every table at the first record.
     bool allTablesEmpty() const;
+
+    // While on, every list, rule set or trigger kind looked for and not found
+    // is noted: what a mode that cannot be prepared gives as its reason. Only
+    // preparation turns it on, before the tables are shared with any thread.
+    void noteMisses(bool on) const;
+    // The misses noted since noting was turned on, in order, e.g. "trigger
+    // kind Core4/OPCS is not in TriggerAndRulesToHrg.csv.enc".
+    std::vector<std::string> takeMisses() const;
 
     const ValidationList* findValidationList(const std::string& name) const;
     const CodeList* findCodeList(const std::string& name) const;
@@ -81,7 +91,13 @@ private:
     boost::unordered_map<std::string, std::string> errorCodeTexts_;
     TrimpointTable trimpoints_;
 
+    template <typename Found>
+    Found* noted(Found* found, int table, const char* what, const std::string& name) const;
+
     std::string failureReason_;
+    std::string fingerprint_;
+    mutable bool notingMisses_ = false;
+    mutable std::vector<std::string> misses_;
     std::vector<TableLoadReport> reports_;
 
     friend class ReferenceLoader;

@@ -33,19 +33,7 @@ bool matchRuleType(std::string_view name, RuleType& type) {
     return false;
 }
 
-// Most columns are short digit runs, whose value needs no range check;
-// longer ones go through the checked conversion.
-bool readWholeNumber(std::string_view text, int32_t& value) {
-    const size_t sign = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-    if (text.size() <= sign || text.size() - sign > 9) return parseWholeNumber(text, value);
-    int32_t magnitude = 0;
-    for (size_t i = sign; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        magnitude = magnitude * 10 + (text[i] - '0');
-    }
-    value = (sign && text[0] == '-') ? -magnitude : magnitude;
-    return true;
-}
+bool readWholeNumber(std::string_view text, int32_t& value) { return parseWholeNumber(text, value); }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tableformat/TableFileNames.h"
+
 namespace casemix {
 
 struct CsvDialect {
@@ -32,6 +34,11 @@ public:
     virtual std::unique_ptr<TableSource> open(const std::string& fileName, CsvDialect dialect) = 0;
     // How the file is named in a failure reason (the full path for files).
     virtual std::string location(const std::string& fileName) const { return fileName; }
+    // A load of the whole set starts: what fingerprint covers starts afresh.
+    virtual void startSet() = 0;
+    // The SHA-256 of every text opened since the set started, in the order
+    // opened, as hex.
+    virtual std::string fingerprint() const = 0;
 };
 
 // Tables held as plain CSV texts, keyed by file name ("Lists.csv.enc");
@@ -40,8 +47,17 @@ public:
 // opener or a change of its file.
 class PlainTextTables : public TableOpener {
 public:
+    PlainTextTables() = default;
+    // The texts of a set written by the table tools.
+    PlainTextTables(TableTexts texts) : files(std::move(texts.files)) {}  // NOLINT: converts on purpose
+
     std::map<std::string, std::string> files;
     std::unique_ptr<TableSource> open(const std::string& fileName, CsvDialect dialect) override;
+    void startSet() override { opened_.clear(); }
+    std::string fingerprint() const override;
+
+private:
+    std::vector<std::string> opened_;  // file names in the order opened
 };
 
 }  // namespace casemix

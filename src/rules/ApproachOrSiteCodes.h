@@ -7,8 +7,8 @@
 #include <boost/unordered_set.hpp>
 
 #include "reference/ReferenceDatabase.h"
-#include "rules/CodeHash.h"
-#include "rules/Rule.h"
+#include "records/CodeHash.h"
+#include "reference/Rule.h"
 
 namespace casemix {
 

@@ -10,7 +10,7 @@
 
 #include "reference/ReferenceDatabase.h"
 #include "rules/ApproachOrSiteCodes.h"
-#include "rules/Trigger.h"
+#include "reference/Trigger.h"
 
 namespace casemix {
 

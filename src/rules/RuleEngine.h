@@ -8,8 +8,8 @@
 #include "records/Records.h"
 #include "rules/ApproachOrSiteCodes.h"
 #include "reference/ReferenceDatabase.h"
-#include "rules/Rule.h"
-#include "rules/Trigger.h"
+#include "reference/Rule.h"
+#include "reference/Trigger.h"
 
 namespace casemix {
 

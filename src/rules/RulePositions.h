@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rules/Rule.h"
+#include "reference/Rule.h"
 
 namespace casemix {
 

@@ -5,7 +5,7 @@
 
 #include "records/Records.h"
 #include "rules/ApproachOrSiteCodes.h"
-#include "rules/Rule.h"
+#include "reference/Rule.h"
 
 namespace casemix {
 

@@ -2,6 +2,8 @@
 // sets through the command, as whoever maintains reference data uses it.
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,31 @@ TEST(TablesCommand, CheckNamesTheMissingTableAndTheTablesItDidNotRead) {
     EXPECT_THAT(result.out, HasSubstr("RuleDefs.csv.enc               not loaded: cannot open " + folder + "/RuleDefs.csv.enc"));
     EXPECT_THAT(result.out, HasSubstr("Trimpoint.csv.enc              not read"));
     EXPECT_THAT(result.out, HasSubstr("none prepared"));
+}
+
+TEST(TablesCommand, CheckGivesEachModesStatusWithItsReasonThroughTheLibrary) {
+    const std::string plain = freshFolder("no_core4_plain");
+    const std::string folder = freshFolder("no_core4");
+    fs::create_directories(plain);
+    for (const std::string& table : kTables) fs::copy_file(kDemoCsv + "/" + table + ".csv", plain + "/" + table + ".csv");
+    // The trauma component's trigger rows are gone.
+    std::string triggers;
+    std::istringstream rows(readWholeFile(kDemoCsv + "/TriggerAndRulesToHrg.csv"));
+    for (std::string row; std::getline(rows, row);)
+        if (row.rfind("Core4,", 0) != 0) triggers += row + "\n";
+    std::ofstream(plain + "/TriggerAndRulesToHrg.csv", std::ios::trunc) << triggers;
+    ASSERT_EQ(runCasemix("tables encipher '" + plain + "' '" + folder + "'").status, 0);
+
+    const CommandResult result = runCasemix("tables check '" + folder + "'");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.out, HasSubstr("APC  FAILED to prepare: trigger kind Core4/ICD is not in TriggerAndRulesToHrg.csv.enc"));
+    EXPECT_THAT(result.out, HasSubstr("NAC  prepared"));
+    EXPECT_THAT(result.out, HasSubstr("fingerprint: "));
+
+    // The check asks the library it is given, like every other command.
+    const CommandResult elsewhere = runCasemix("--plugin /nonexistent/libcasemix.so tables check '" + folder + "'");
+    EXPECT_EQ(elsewhere.status, 1);
+    EXPECT_THAT(elsewhere.err, HasSubstr("cannot load plug-in /nonexistent/libcasemix.so"));
 }
 
 TEST(TablesCommand, WithoutAPassPhraseNothingIsEnciphered) {

@@ -61,5 +61,44 @@ TEST(ConcurrentGrouping, GivesEveryThreadTheSingleThreadedResponses) {
     EXPECT_EQ(mismatches.load(), 0);
 }
 
+// Preparing again while other threads group swaps the tables in whole: a call
+// under way finishes on the tables it started with, so every response is one
+// of the two table sets' answers, and nothing is freed under a caller.
+TEST(ConcurrentGrouping, PreparingAgainWhileGroupingGivesOneSetsAnswerOrTheOthers) {
+    PlainTextTables demo = testing::demoTables();
+    PlainTextTables altered = testing::demoTables();
+    // Another trim point for every HRG changes the answers of most APC requests.
+    std::string& trimpoints = altered.files["Trimpoint.csv.enc"];
+    for (size_t at = trimpoints.find(",1"); at != std::string::npos; at = trimpoints.find(",1", at + 2))
+        trimpoints[at + 1] = '2';
+
+    const std::vector<std::string> requests = testing::exampleRequests();
+    std::vector<char> buffer(1 << 20);
+    std::vector<std::string> first, second;
+    Processor processor;
+    ASSERT_TRUE(processor.prepareFrom(altered)) << processor.lastPrepareError();
+    for (const std::string& request : requests) second.push_back(process(processor, request, buffer));
+    ASSERT_TRUE(processor.prepareFrom(demo)) << processor.lastPrepareError();
+    for (const std::string& request : requests) first.push_back(process(processor, request, buffer));
+    ASSERT_NE(first, second);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> strangers{0};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < 8; ++t)
+        workers.emplace_back([&, t] {
+            std::vector<char> own(1 << 20);
+            for (size_t i = t; !stop.load(); ++i) {
+                const size_t k = i % requests.size();
+                const std::string response = process(processor, requests[k], own);
+                if (response != first[k] && response != second[k]) ++strangers;
+            }
+        });
+    for (int round = 0; round < 20; ++round) processor.prepareFrom(round % 2 == 0 ? altered : demo);
+    stop.store(true);
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(strangers.load(), 0);
+}
+
 }  // namespace
 }  // namespace casemix

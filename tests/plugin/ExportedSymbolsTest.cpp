@@ -1,4 +1,5 @@
-// The published library shows exactly the entry points and IProcessor.
+// The published library shows exactly the entry points, IProcessor and the
+// grouper calls of casemix.h.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ std::set<std::string> definedDynamicSymbols(const std::string& library) {
     return names;
 }
 
-TEST(ExportedSymbols, AreTheEntryPointsAndIProcessor) {
+TEST(ExportedSymbols, AreTheEntryPointsIProcessorAndTheGrouperCalls) {
     const std::string library = std::string(CASEMIX_BINARY_DIR) + "/libcasemix.so";
     const std::set<std::string> expected = {
         "GetVersion",
@@ -48,6 +49,19 @@ TEST(ExportedSymbols, AreTheEntryPointsAndIProcessor) {
         "vtable for IProcessor",
         "typeinfo for IProcessor",
         "typeinfo name for IProcessor",
+        "casemix_status_clear",
+        "casemix_free",
+        "casemix_open",
+        "casemix_close",
+        "casemix_group",
+        "casemix_group_alloc",
+        "casemix_schema",
+        "casemix_info",
+        "casemix_fingerprint",
+        "casemix_grouper_code",
+        "casemix_version",
+        "casemix_version_number",
+        "casemix_explain",
     };
     EXPECT_EQ(definedDynamicSymbols(library), expected);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "plugin/FixedBufferStream.h"
-#include "plugin/IModeProcessor.h"
+#include "grouping/IModeProcessor.h"
 #include "plugin/ModeRegistry.h"
 #include "plugin/RequestHandler.h"
 

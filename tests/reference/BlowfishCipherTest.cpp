@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "reference/BlowfishCipher.h"
-#include "reference/TableCipher.h"
+#include "tableformat/BlowfishCipher.h"
+#include "tablefiles/TableCipher.h"
 
 namespace casemix {
 namespace {

@@ -10,7 +10,7 @@
 #include "TempFolder.h"
 #include "reference/EncipheredTableReader.h"
 #include "reference/ReferenceDatabase.h"
-#include "reference/TableCipher.h"
+#include "tablefiles/TableCipher.h"
 #include "support/TableFixture.h"
 
 namespace casemix {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "reference/PassPhraseSetting.h"
+#include "settings/PassPhraseSetting.h"
 
 namespace casemix {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "reference/ReferenceDatabase.h"
-#include "reference/SyntheticTables.h"
+#include "tablefiles/SyntheticTables.h"
 
 namespace casemix {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rules/Rule.h"
+#include "reference/Rule.h"
 
 namespace casemix::testing {
 

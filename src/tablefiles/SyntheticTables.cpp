@@ -1,4 +1,4 @@
-#include "reference/SyntheticTables.h"
+#include "tablefiles/SyntheticTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "reference/ReferenceDatabase.h"
 
 namespace casemix {
 
@@ -113,7 +112,7 @@ class SyntheticTableWriter {
 public:
     explicit SyntheticTableWriter(const SyntheticTableOptions& options) : codes_(options.scale), random_(options.seed) {}
 
-    PlainTextTables write() {
+    TableTexts write() {
         writeValidationLists();
         writeLists();
         writeRuleDefs();
@@ -121,10 +120,10 @@ public:
         writeCombinations();
         writeCodes();
         writeTrimpoints();
-        PlainTextTables tables;
+        TableTexts tables;
         const std::string* texts[7] = {&validationLists_, &lists_, &ruleDefs_, &triggers_,
                                        &combinations_, &codeTable_, &trimpoints_};
-        for (int i = 0; i < 7; ++i) tables.files[ReferenceDatabase::kFileNames[i]] = std::move(*texts[i]);
+        for (int i = 0; i < 7; ++i) tables.files[kTableFileNames[i]] = std::move(*texts[i]);
         return tables;
     }
 
@@ -565,7 +564,7 @@ private:
 
 }  // namespace
 
-PlainTextTables synthesizeTables(const SyntheticTableOptions& options) {
+TableTexts synthesizeTables(const SyntheticTableOptions& options) {
     return SyntheticTableWriter(options).write();
 }
 

@@ -8,8 +8,8 @@
 
 #include <boost/unordered_map.hpp>
 
-#include "rules/CodeHash.h"
-#include "rules/Rule.h"
+#include "records/CodeHash.h"
+#include "reference/Rule.h"
 
 namespace casemix {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plugin/Processor.h"
-#include "reference/SyntheticTables.h"
+#include "tablefiles/SyntheticTables.h"
 
 namespace casemix {
 namespace {

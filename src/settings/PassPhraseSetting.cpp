@@ -1,4 +1,4 @@
-#include "reference/PassPhraseSetting.h"
+#include "settings/PassPhraseSetting.h"
 
 #include <dlfcn.h>
 #include <link.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "reference/TableSource.h"
+#include "tableformat/TableFileNames.h"
 
 namespace casemix {
 
@@ -21,7 +21,7 @@ struct SyntheticTableOptions {
 
 // The seven plain table texts under their file names ("Lists.csv.enc"),
 // ready to load or to encipher.
-PlainTextTables synthesizeTables(const SyntheticTableOptions& options);
+TableTexts synthesizeTables(const SyntheticTableOptions& options);
 
 struct SyntheticRequestOptions {
     std::string mode;    // "APC", "ACC", "PCC", "NCC", "NAC", "EM" or "NRD"

@@ -1,9 +1,9 @@
-#include "reference/TableCipher.h"
+#include "tablefiles/TableCipher.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "reference/BlowfishCipher.h"
+#include "tableformat/BlowfishCipher.h"
 
 namespace casemix {
 

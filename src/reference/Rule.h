@@ -10,7 +10,7 @@
 #include <boost/unordered_map.hpp>
 
 #include "records/FieldCatalogue.h"
-#include "rules/CodeHash.h"
+#include "records/CodeHash.h"
 
 namespace casemix {
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "plugin/OutputItem.h"
 #include "records/Records.h"
 #include "reference/ReferenceDatabase.h"
 
@@ -27,9 +26,6 @@ public:
     virtual const FieldNames& outputEpisodeFields() const = 0;
     virtual const FieldNames& inputSpellFields() const = 0;
     virtual const FieldNames& inputEpisodeFields() const = 0;
-    // The two output lists as the response writes them.
-    virtual const OutputItems& outputSpellItems() const = 0;
-    virtual const OutputItems& outputEpisodeItems() const = 0;
     virtual int32_t maxEpisodes() const = 0;
     virtual bool hideSpellOutput() const = 0;
 };
@@ -46,8 +42,6 @@ public:
     const FieldNames& outputEpisodeFields() const override { return outputEpisodeFields_; }
     const FieldNames& inputSpellFields() const override { return inputSpellFields_; }
     const FieldNames& inputEpisodeFields() const override { return inputEpisodeFields_; }
-    const OutputItems& outputSpellItems() const override { return outputSpellItems_; }
-    const OutputItems& outputEpisodeItems() const override { return outputEpisodeItems_; }
     int32_t maxEpisodes() const override { return maxEpisodes_; }
     bool hideSpellOutput() const override { return hideSpellOutput_; }
 
@@ -58,8 +52,6 @@ protected:
         inputEpisodeFields_ = std::move(inputEpisode);
         outputSpellFields_ = std::move(outputSpell);
         outputEpisodeFields_ = std::move(outputEpisode);
-        outputSpellItems_ = outputItemsOf(outputSpellFields_);
-        outputEpisodeItems_ = outputItemsOf(outputEpisodeFields_);
     }
 
 private:
@@ -68,7 +60,6 @@ private:
     int32_t maxEpisodes_;
     bool hideSpellOutput_;
     FieldNames inputSpellFields_, inputEpisodeFields_, outputSpellFields_, outputEpisodeFields_;
-    OutputItems outputSpellItems_, outputEpisodeItems_;
 };
 
 }  // namespace casemix

@@ -1,22 +1,14 @@
-#include "reference/BlowfishCipher.h"
+#include "tableformat/BlowfishCipher.h"
 
 #include <gcrypt.h>
 
 #include <cstring>
 
+#include "tableformat/GcryptLibrary.h"
+
 namespace casemix {
 
 namespace {
-
-bool cipherLibraryReady() {
-    // The library must be told its version once before use; a host that
-    // already initialised it is left as it is.
-    static const bool ready = [] {
-        if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) return gcry_check_version(nullptr) != nullptr;
-        return true;
-    }();
-    return ready;
-}
 
 // The library works on big-endian halves; the files hold little-endian ones.
 void swapHalves(uint8_t* data, size_t blocks) {
@@ -39,7 +31,7 @@ void BlowfishCipher::release() {
 
 bool BlowfishCipher::setKey(std::string_view passPhrase) {
     release();
-    if (passPhrase.empty() || !cipherLibraryReady()) return false;
+    if (passPhrase.empty() || !gcryptReady()) return false;
     if (gcry_cipher_open(&handle_, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_ECB, 0) != 0) {
         handle_ = nullptr;
         return false;

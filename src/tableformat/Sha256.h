@@ -1,0 +1,30 @@
+#pragma once
+// A running SHA-256 digest, with libgcrypt. Used for the fingerprint of a
+// table set: the digest of its deciphered texts in their fixed order.
+
+#include <string>
+#include <string_view>
+
+struct gcry_md_handle;
+
+namespace casemix {
+
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void add(std::string_view bytes);
+    // Forgets everything added.
+    void reset();
+    // The digest of everything added, as 64 lower-case hex digits; "" when
+    // the library could not make a digest.
+    std::string hex() const;
+
+private:
+    gcry_md_handle* handle_ = nullptr;
+};
+
+}  // namespace casemix
