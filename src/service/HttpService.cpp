@@ -550,19 +550,16 @@ void HttpService::requestEnded() {
 }
 
 std::vector<LoadReport> HttpService::reload(const char* trigger) {
-    const std::vector<LoadReport> reports = sets_.loadAll();
-    for (size_t i = 0; i < reports.size(); ++i) {
-        const TableSet& set = *sets_.all()[i];
-        metrics_.countReload(set.name(), reports[i].succeeded);
-        if (reports[i].succeeded) {
+    return sets_.loadAll([&](const TableSet& set, const LoadReport& report) {
+        metrics_.countReload(set.name(), report.succeeded);
+        if (report.succeeded) {
             log(std::string("reload (") + trigger + "): table set " + set.name() + " reopened, fingerprint " +
-                reports[i].fingerprint);
+                report.fingerprint);
         } else {
-            log(std::string("reload (") + trigger + "): table set " + set.name() + " did not open, the tables in service stay: " +
-                reports[i].reason);
+            log(std::string("reload (") + trigger + "): table set " + set.name() +
+                " did not open, the tables in service stay: " + report.reason);
         }
-    }
-    return reports;
+    });
 }
 
 void HttpService::log(const std::string& line) const {

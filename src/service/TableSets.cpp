@@ -115,10 +115,13 @@ TableSet* TableSets::find(std::string_view name) {
     return nullptr;
 }
 
-std::vector<LoadReport> TableSets::loadAll() {
+std::vector<LoadReport> TableSets::loadAll(const Loaded& loaded) {
     std::lock_guard lock(loading_);
     std::vector<LoadReport> reports;
-    for (const auto& set : sets_) reports.push_back(set->load(api_));
+    for (const auto& set : sets_) {
+        reports.push_back(set->load(api_));
+        if (loaded) loaded(*set, reports.back());
+    }
     return reports;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,7 +59,7 @@ struct LoadReport {
     bool attempted = false;
     bool succeeded = false;
     std::string reason;  // why it failed; the library's words
-    std::string fingerprint;  // of the tables that opened
+    std::string fingerprint;  // of the tables in service after it
     std::chrono::system_clock::time_point at;
 };
 
@@ -93,9 +94,11 @@ public:
     const TableSet& defaultSet() const { return *sets_.front(); }
     const GrouperApi& api() const { return api_; }
 
-    // Opens or reopens every set in order; one report per set. Loads never
+    // Opens or reopens every set in order; one report per set, each also
+    // given to loaded (when set) as soon as that set is done. Loads never
     // overlap (a reload asked for during one waits for it).
-    std::vector<LoadReport> loadAll();
+    using Loaded = std::function<void(const TableSet&, const LoadReport&)>;
+    std::vector<LoadReport> loadAll(const Loaded& loaded = nullptr);
     // Every set is open with tables that loaded and every mode ready.
     bool ready() const;
 
