@@ -160,13 +160,16 @@ public:
         server.set_expect_100_continue_handler([this](const Request& request, Response& response) {
             return admit(request, response) ? 100 : response.status;
         });
-        server.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& response) {
+        // The library's own refusals (a request line or headers it cannot
+        // read, a path too long) get a JSON body too, and close the
+        // connection, as what follows on it cannot be trusted either.
+        server.set_error_handler(httplib::Server::HandlerWithResponse([this](const Request& request, Response& response) {
             if (!response.body.empty() || response.content_provider_) return Handled::Unhandled;
             const int status = response.status;
             const char* error = status == 404 ? "not_found" : status == 413 ? "body_too_large" : status == 414 ? "uri_too_long"
                                 : status >= 500 ? "internal_error" : "bad_request";
-            response.set_content(errorBody(error, "the request could not be answered (status " + std::to_string(status) + ")"),
-                                 std::string(kJson));
+            refuse(request, response, status, error, "the request could not be answered (status " + std::to_string(status) + ")",
+                   true);
             return Handled::Handled;
         }));
         server.set_exception_handler([this](const Request&, Response& response, std::exception_ptr failure) {
@@ -291,8 +294,9 @@ private:
                           "reloading over HTTP needs a service started with --token-file; send SIGHUP instead");
         }
         if (route->readsBody && !(chunked(request) || request.has_header("Content-Length"))) {
+            // Whatever the client sends next may be the body it did not announce.
             return refuse(request, response, 411, "length_required",
-                          "send the body with Content-Length or Transfer-Encoding: chunked");
+                          "send the body with Content-Length or Transfer-Encoding: chunked", true);
         }
         if (route->readsBody && !admitBodyType(request, response, *route)) return false;
         if (route->usesTables && !admitTables(request, response)) return false;

@@ -121,9 +121,10 @@ def start(tmp_path):
         return service
 
     yield run
-    for service in services:
-        if service.process.poll() is None:
-            service.stop()
+    # Every service ends well: exit status 0 on SIGTERM (a sanitizer's
+    # finding at exit would make it fail).
+    statuses = [service.stop() for service in services if service.process.poll() is None]
+    assert all(status == 0 for status in statuses), statuses
 
 
 @pytest.fixture(scope="session")
