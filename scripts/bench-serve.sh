@@ -75,10 +75,7 @@ LUA
 
   echo "== JSON lines: $spells APC spells through the service against casemix group"
   requests="$work/apc-spells.jsonl"
-  awk -v total="$spells" 'length($0) < 2000 { line[n++] = $0 }
-    END { for (i = 0; i < total; i++) { s = line[i % n]; p = index(s, "\"Spell\":{\"Id\":\"")
-          if (p) print substr(s, 1, p + 14) i "-" substr(s, p + 15); else print s } }' \
-    examples/apc.jsonl >"$requests"
+  awk -v total="$spells" -f bench/apc-spells.awk examples/apc.jsonl >"$requests"
   fastest() { # command... -> the fastest wall time of three runs, in seconds
     for _ in 1 2 3; do
       start="$(date +%s.%N)"

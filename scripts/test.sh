@@ -36,5 +36,10 @@ build-tsan/tests/test_plugin --gtest_filter='ConcurrentGrouping*:GrouperApi*' | 
 count build-tsan/plugin.log 'PASSED  \] [0-9]+'
 build-tsan/tests/cli/test_cli --gtest_filter='BatchGroup.*' | tee build-tsan/cli.log
 count build-tsan/cli.log 'PASSED  \] [0-9]+'
+# The service's threads: many clients, streams, reloads and a shutdown at once.
+python="$(command -v /usr/bin/python3 || command -v python3)"
+CASEMIX_EXECUTABLE="$root/build-tsan/casemix" CASEMIX_TEST_SLOWNESS=6 "$python" -m pytest -q -p no:cacheprovider \
+  --basetemp="$root/build-tsan/pytest" -k 'concurrent or shutdown or reload' tests/service | tee build-tsan/service.log
+count build-tsan/service.log '[0-9]+ passed'
 
 echo "test.sh: $passed passed, 0 failed"

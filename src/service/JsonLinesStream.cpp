@@ -91,10 +91,10 @@ bool JsonLinesStream::dispatch() {
     inFlight_.push_back(batch);
     pool_.submit([this, batch] {
         group(*batch);
-        {
-            std::lock_guard lock(mutex_);
-            batch->done = true;
-        }
+        // Told under the lock: once the last batch is done, the stream may go
+        // as soon as the lock is released.
+        std::lock_guard lock(mutex_);
+        batch->done = true;
         grouped_.notify_all();
     });
     return writeDone(false);

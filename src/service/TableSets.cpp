@@ -125,11 +125,4 @@ std::vector<LoadReport> TableSets::loadAll(const Loaded& loaded) {
     return reports;
 }
 
-bool TableSets::ready() const {
-    return std::all_of(sets_.begin(), sets_.end(), [](const auto& set) {
-        const auto tables = set->current();
-        return tables != nullptr && tables->ready();
-    });
-}
-
 }  // namespace casemix::service

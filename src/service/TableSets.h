@@ -99,8 +99,6 @@ public:
     // overlap (a reload asked for during one waits for it).
     using Loaded = std::function<void(const TableSet&, const LoadReport&)>;
     std::vector<LoadReport> loadAll(const Loaded& loaded = nullptr);
-    // Every set is open with tables that loaded and every mode ready.
-    bool ready() const;
 
 private:
     const GrouperApi& api_;
