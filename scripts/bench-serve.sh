@@ -46,6 +46,7 @@ start_service() { # jobs -> sets url and service_pid
   echo "bench-serve: the service did not become ready" >&2
   exit 1
 }
+peak_mib() { awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$service_pid/status"; }
 stop_service() {
   kill -TERM "$service_pid"
   wait "$service_pid" || true
@@ -69,8 +70,8 @@ LUA
             awk '/^Requests\/sec/ { print $2 }')"
     echo "$connections connections: $rate requests/s"
   done
-  grep -c '"POST /v1/group" 200' "$work/service.log" | sed 's/^/answered 200: /'
-  grep -v '"POST /v1/group" 200' "$work/service.log" | grep -c '"POST' | sed 's/^/answered otherwise: /'
+  awk '/"POST \/v1\/group"/ { if ($5 == 200) ok++; else other++ }
+       END { printf "answered 200: %d, otherwise: %d\n", ok, other }' "$work/service.log"
   stop_service
 
   echo "== JSON lines: $spells APC spells through the service against casemix group"
@@ -90,8 +91,16 @@ LUA
     start_service "$jobs"
     http="$(fastest curl -sS --fail -H 'Content-Type: application/x-ndjson' -T "$requests" -X POST "$url/v1/group")"
     cmp -s "$work/output.jsonl" "$work/expected.jsonl" || { echo "bench-serve: the responses differ" >&2; exit 1; }
+    peak="$(peak_mib)"
     stop_service
-    awk -v j="$jobs" -v f="$file" -v h="$http" -v n="$spells" 'BEGIN {
-      printf "%d jobs: casemix group %.2f s (%.0f records/s), service %.2f s (%.0f records/s), %.2fx\n", j, f, n / f, h, n / h, f / h }'
+    awk -v j="$jobs" -v f="$file" -v h="$http" -v n="$spells" -v m="$peak" 'BEGIN {
+      printf "%d jobs: casemix group %.2f s (%.0f records/s), service %.2f s (%.0f records/s), %.2fx; service peak memory %.1f MiB\n",
+             j, f, n / f, h, n / h, f / h, m }'
   done
+  # The service's memory does not grow with the body: a fresh one given 1,000 spells.
+  head -n 1000 "$requests" >"$work/small.jsonl"
+  start_service 8
+  curl -sS --fail -H 'Content-Type: application/x-ndjson' -T "$work/small.jsonl" -X POST "$url/v1/group" >/dev/null
+  echo "8 jobs, 1000 spells: service peak memory $(peak_mib) MiB"
+  stop_service
 } | tee "$out/serve.txt"
