@@ -434,6 +434,8 @@ def test_shutdown_finishes_the_requests_in_flight_and_exits_0(start, tmp_path):
     service = start("--jobs", "2")
     path = lines_file(tmp_path, 20_000)
     expected = group_file(path)
+    idle = service.connection()  # kept alive across the signal
+    assert service.request("GET", "/healthz", connection=idle)[0] == 200
     outputs = [tmp_path / f"out-{n}.jsonl" for n in range(4)]
     # Slow readers keep the streams in flight while the signal arrives.
     streams = [subprocess.Popen(["curl", "--silent", "--show-error", "--limit-rate", "4M", "-o", str(output),
@@ -443,6 +445,7 @@ def test_shutdown_finishes_the_requests_in_flight_and_exits_0(start, tmp_path):
     while not all(output.exists() and output.stat().st_size > 0 for output in outputs):
         assert time.monotonic() < deadline, "the streams did not start"
         time.sleep(0.02)
+    assert service.request("GET", "/healthz", connection=idle)[0] == 200  # fresh, well within its idle time
     service.process.send_signal(signal.SIGTERM)
     deadline = time.monotonic() + 10 * SLOW
     while time.monotonic() < deadline:  # the listening socket goes first
@@ -453,6 +456,9 @@ def test_shutdown_finishes_the_requests_in_flight_and_exits_0(start, tmp_path):
             break
     else:
         raise AssertionError("the service still accepts connections after SIGTERM")
+    # A new request on an open connection is turned away while the streams finish.
+    status, _, body = service.request("GET", "/healthz", connection=idle)
+    assert (status, json_error(body)["error"]) == (503, "shutting_down")
     for stream, output in zip(streams, outputs):
         assert stream.wait(timeout=300 * SLOW) == 0
         assert output.read_bytes() == expected
