@@ -4,7 +4,9 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libboost-dev rapidjson-dev libcli11-dev libcsv-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libgcrypt20-dev pkg-config binutils
+          libbenchmark-dev libgcrypt20-dev pkg-config binutils help2man dpkg-dev file man-db
+          libjs-chart.js chromium python3
+          clang libclang-rt-14-dev
           libcpp-httplib-dev python3-pytest curl)
 
 missing=()

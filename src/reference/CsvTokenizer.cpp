@@ -9,8 +9,14 @@ void CsvTokenizer::begin(CsvDialect dialect) {
     count_ = 0;
     sourceEnded_ = false;
     finished_ = false;
-    if (!dialect_.skipHeaderLine) return;
+    // The first chunk is read at once, so a source finds noise before the
+    // first record is asked for.
     refill();
+    // A byte order mark is no part of the first field.
+    if (count_ >= 3 && static_cast<unsigned char>(chunk_[0]) == 0xEF && static_cast<unsigned char>(chunk_[1]) == 0xBB &&
+        static_cast<unsigned char>(chunk_[2]) == 0xBF)
+        position_ = 3;
+    if (!dialect_.skipHeaderLine) return;
     while (position_ < count_) {
         if (chunk_[position_++] == '\n') return;
     }

@@ -2,6 +2,7 @@
 // Splits a byte stream, delivered in chunks of 4096 bytes, into CSV records.
 // Quotes only group (they never reach a field and cannot be escaped); a
 // carriage return is ordinary data; a record may span any number of chunks.
+// A UTF-8 byte order mark at the start of the text is skipped.
 
 #include <cstdint>
 #include <memory>
@@ -24,8 +25,9 @@ protected:
     // many; fewer than kChunkSize means the data has ended.
     virtual int32_t fillChunk(char* chunk) = 0;
 
-    // Allocates the chunk and, for the header-skipping dialect, discards the
-    // first line (searching the first chunk only).
+    // Allocates the chunk, reads the first one, steps over a UTF-8 byte
+    // order mark at the start and, for the header-skipping dialect, discards
+    // the first line (searching the first chunk only).
     void begin(CsvDialect dialect);
     // Releases the chunk and the fields; every later read returns 0.
     void end();

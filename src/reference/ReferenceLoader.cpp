@@ -35,6 +35,17 @@ bool matchRuleType(std::string_view name, RuleType& type) {
 
 bool readWholeNumber(std::string_view text, int32_t& value) { return parseWholeNumber(text, value); }
 
+// The cipher pads the last block of a table with line feeds, which read as
+// blank lines: a table whose blank line is followed by nothing else ended
+// with its data, not before it. Reading on changes nothing that was loaded.
+bool onlyBlankLinesFollow(TableSource& source) {
+    for (;;) {
+        const size_t count = source.readRecord();
+        if (count == 0) return true;
+        if (count != 1 || !source.fields()[0].empty()) return false;
+    }
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 constexpr CsvDialect kStandard{false, ',', '"'};
@@ -51,6 +62,22 @@ void ReferenceLoader::noteFailure(const std::string& reason) {
     if (db_.failureReason_.empty()) db_.failureReason_ = reason;  // the first failure is usually the cause
 }
 
+std::string ReferenceLoader::earlierTableSummary(int table) const {
+    const TableLoadReport& report = db_.reports_[table];
+    const std::string where = opener_.location(report.fileName);
+    if (!report.opened) return where + " was not loaded";
+    return where + " loaded " + formatInteger(report.rowsLoaded) + " rows, ending at row " +
+           formatInteger(report.endRow) + " with " + report.endedBy;
+}
+
+ReferenceLoader::TableResult ReferenceLoader::failTable(TableLoadReport& report, const std::string& reason,
+                                                        TableResult result) {
+    report.succeeded = false;
+    report.endedBy = reason;
+    noteFailure(reason);
+    return result;
+}
+
 template <class RowLoader>
 ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect dialect, size_t minFields,
                                                         bool exactFields, RowLoader rowLoader) {
@@ -58,12 +85,17 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
     report.attempted = true;
     const std::string fileName = ReferenceDatabase::kFileNames[table];
     auto source = opener_.open(fileName, dialect);
-    if (!source) {
-        report.endedBy = "cannot open " + opener_.location(fileName);
-        noteFailure(report.endedBy);
-        return TableResult::failed;
-    }
+    if (!source) return failTable(report, opener_.openFailure(fileName), TableResult::failed);
     report.opened = true;
+    ++tablesOpened_;
+    // Noise in the first chunk shows at once; no row of it reaches a table.
+    if (const std::string damage = source->damage(); !damage.empty()) {
+        if (source->damagedFromStart()) {
+            ++tablesOfNoise_;
+            if (firstNoise_.empty()) firstNoise_ = opener_.location(fileName);
+        }
+        return failTable(report, damage, TableResult::failed);
+    }
     // Rows are numbered as lines of the file, a skipped header included.
     int32_t row = dialect.skipHeaderLine ? 1 : 0;
     for (;;) {
@@ -80,6 +112,14 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
                                      ? "blank line"
                                      : "row of " + formatInteger(static_cast<int32_t>(count)) + " columns";
             }
+            if (const std::string damage = source->damage(); !damage.empty())
+                return failTable(report, damage, TableResult::failed);
+            if (report.endedBy == "blank line" && onlyBlankLinesFollow(*source)) report.endedBy = "end of data";
+            // A delivered table always holds rows: an empty one would change results unseen.
+            if (opener_.requiresRows() && report.rowsLoaded == 0)
+                return failTable(report, opener_.location(fileName) + ": no row loaded (" + report.endedBy +
+                                             " at row " + formatInteger(row) + "); a table is never empty",
+                                 TableResult::failed);
             report.succeeded = true;
             return TableResult::loaded;
         }
@@ -89,7 +129,12 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
         if (result == RowResult::failed || result == RowResult::stopped) {
             report.endRow = row;
             report.endedBy = rowFailure_;
-            noteFailure(rowFailure_ + " (" + opener_.location(fileName) + " row " + formatInteger(row) + ")");
+            std::string reason = rowFailure_ + " (" + opener_.location(fileName) + " row " + formatInteger(row);
+            // A name missing from an earlier table is often rows that table lost.
+            // Rules name lists, and triggers and combinations name rule sets.
+            if (result == RowResult::stopped) reason += "; " + earlierTableSummary(table == 2 ? 1 : 2);
+            reason += ")";
+            noteFailure(reason);
             return result == RowResult::failed ? TableResult::failed : TableResult::stopped;
         }
     }
@@ -108,6 +153,8 @@ bool ReferenceLoader::loadAll() {
     db_.failureReason_.clear();
     db_.reports_.assign(7, TableLoadReport{});
     for (int i = 0; i < 7; ++i) db_.reports_[i].fileName = ReferenceDatabase::kFileNames[i];
+    tablesOpened_ = tablesOfNoise_ = 0;
+    firstNoise_.clear();
 
     bool allLoaded = true;
     auto run = [&](TableResult result) {
@@ -115,8 +162,8 @@ bool ReferenceLoader::loadAll() {
         return result != TableResult::stopped;
     };
     const bool completed =
-        run(loadTable(0, kStandard, 2, true, [this](const Fields& f, int32_t) { return validationListRow(f); })) &&
-        run(loadTable(1, kStandard, 3, true, [this](const Fields& f, int32_t) { return listRow(f); })) &&
+        run(loadTable(0, kStandard, 2, true, [this](const Fields& f, int32_t r) { return validationListRow(f, r); })) &&
+        run(loadTable(1, kStandard, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); })) &&
         run(loadTable(2, kStandard, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); })) &&
         run(loadTable(3, kHeaderSkipping, 8, false, [this](const Fields& f, int32_t r) { return triggerRow(f, r); })) &&
         run(loadTable(4, kHeaderSkipping, 3, true, [this](const Fields& f, int32_t r) { return combinationRow(f, r); })) &&
@@ -127,20 +174,23 @@ bool ReferenceLoader::loadAll() {
     lastTriggerCodes_ = nullptr;
     lastGroups_ = nullptr;
     lastGate_ = nullptr;
+    // Every table noise from its first bytes is one fault, not seven.
+    if (tablesOpened_ > 1 && tablesOfNoise_ == tablesOpened_)
+        db_.failureReason_ = "wrong pass phrase: " + firstNoise_ + " and every other table deciphers to noise, not text";
     return completed && allLoaded;
 }
 
-ReferenceLoader::RowResult ReferenceLoader::validationListRow(const Fields& f) {
+ReferenceLoader::RowResult ReferenceLoader::validationListRow(const Fields& f, int32_t row) {
     if (!lastValidationList_ || *lastValidationName_ != f[0]) {
         auto entry = db_.validationLists_.try_emplace(f[0]).first;
         lastValidationName_ = &entry->first;
         lastValidationList_ = &entry->second;
     }
-    lastValidationList_->insert(f[1]);
+    lastValidationList_->insert(f[1], row);
     return RowResult::stored;
 }
 
-ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f) {
+ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f, int32_t row) {
     if (!lastList_ || *lastListName_ != f[0]) {
         auto entry = db_.lists_.try_emplace(f[0]).first;
         lastListName_ = &entry->first;
@@ -148,7 +198,7 @@ ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f) {
     }
     int32_t value = 0;
     if (!readWholeNumber(f[2], value)) value = -1;
-    (*lastList_)[f[1]] = value;
+    (*lastList_)[f[1]] = ListedValue(value, row);
     return RowResult::stored;
 }
 
@@ -260,6 +310,7 @@ ReferenceLoader::RowResult ReferenceLoader::trimpointRow(const Fields& f, int32_
     record.episode = values[0];
     record.spellPlanned = values[1];
     record.spellOther = values[2];
+    record.row = row;
     return RowResult::stored;
 }
 

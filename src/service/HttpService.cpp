@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include "cli/ResponseBuffer.h"
+#include "cli/TextEncoding.h"
 #include "service/ConnectionQueue.h"
 #include "service/ErrorBody.h"
 #include "service/InfoDocument.h"
@@ -358,6 +359,15 @@ private:
         return true;
     }
 
+    // Requests reach the library as UTF-8 only, as with casemix group.
+    bool isUtf8(const Request& request, Response& response, std::string_view body) {
+        const size_t bad = cli::firstInvalidUtf8(body);
+        if (bad == std::string_view::npos) return true;
+        return refuse(request, response, 400, "not_a_request",
+                      "the body is not valid UTF-8 (byte " + std::to_string(bad + 1) +
+                          "); requests reach the grouper as UTF-8 only, and casemix group answers such a line with {}");
+    }
+
     std::string notARequest(std::string_view body) const {
         return whyNotARequest(body) +
                ". The grouper answers a text it cannot read, or a request without \"Group\", with the empty object "
@@ -368,16 +378,25 @@ private:
     void groupOne(const Request& request, Response& response, const ContentReader& reader) {
         std::string body;
         if (!readBody(request, response, reader, body)) return;
-        thread_local cli::ResponseBuffer buffer;
+        if (!isUtf8(request, response, body)) return;
+        thread_local cli::ResponseBuffer buffer(64 * 1024, kLongestResponse);
         const OpenTables& tables = *context.opened;
-        const std::string_view answer = buffer.fill(
+        const cli::SizedResponse answer = buffer.fill(
             [&](char* out, uint32_t size) { return tables.grouper().group(body, out, size); });
-        tallyRecord(body, answer, tables, context.tally);
-        if (answer == "{}") {
+        if (!answer.ok()) {
+            context.tally.add("invalid", false);
+            refuse(request, response, 500, "response_too_large",
+                   answer.fault == cli::SizedResponse::Fault::noMemory
+                       ? "the service ran out of memory for the response"
+                       : "the response is longer than the limit of " + std::to_string(kLongestResponse) + " bytes");
+            return;
+        }
+        tallyRecord(body, answer.text, tables, context.tally);
+        if (answer.text == "{}") {
             refuse(request, response, 400, "not_a_request", notARequest(body));
             return;
         }
-        response.set_content(answer.data(), answer.size(), std::string(kJson));
+        response.set_content(answer.text.data(), answer.text.size(), std::string(kJson));
     }
 
     void groupLines(Response& response, const ContentReader& reader) {
@@ -411,19 +430,15 @@ private:
             return true;
         }
         // The status is out already: the stream ends without its last chunk,
-        // which tells the client it is incomplete, after an error line when
-        // the client can still read one.
+        // which tells the client it is incomplete.
         context.aborted = !stream.failure().empty() ? stream.failure() : "body_unreadable";
-        if (stream.failure() == "line_too_long") {
-            const std::string line = errorBody(stream.failure(), stream.failureDetail()) + "\n";
-            sink.write(line.data(), line.size());
-        }
         return false;
     }
 
     void explain(const Request& request, Response& response, const ContentReader& reader) {
         std::string body;
         if (!readBody(request, response, reader, body)) return;
+        if (!isUtf8(request, response, body)) return;
         // Explaining is slower than grouping, so the body is checked first.
         if (requestedMode(body).empty()) {
             refuse(request, response, 400, "not_a_request", notARequest(body));

@@ -3,13 +3,27 @@
 #include <cstring>
 
 #include "cli/ResponseBuffer.h"
+#include "cli/TextEncoding.h"
 #include "service/RecordOutcome.h"
 
 namespace casemix::service {
 
+namespace {
+
+constexpr std::string_view kEmpty = "{}";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+struct Line {
+    size_t offset = 0;  // in the batch's text
+    size_t length = 0;
+    bool overLong = false;  // answered {}; none of its bytes kept
+};
+
+}  // namespace
+
 struct JsonLinesStream::Batch {
     std::string text;  // the lines' bytes, one after the other
-    std::vector<std::pair<size_t, size_t>> lines;  // offset and length in text
+    std::vector<Line> lines;
     std::string output;
     RecordTally tally;
     bool done = false;  // guarded by the stream's mutex
@@ -41,14 +55,12 @@ bool JsonLinesStream::feed(const char* data, size_t length) {
     while (data < end) {
         const char* newline = static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
         const char* pieceEnd = newline != nullptr ? newline : end;
-        filling_->text.append(data, static_cast<size_t>(pieceEnd - data));
-        if (filling_->text.size() - lineStart_ > limits_.longestLine) {
-            // The lines before it are answered first.
-            const bool written = (filling_->lines.empty() || dispatch()) && drain();
-            if (!written) return false;
-            fail("line_too_long", "line " + std::to_string(lines_ + 1) + " is longer than the limit of " +
-                                      std::to_string(limits_.longestLine) + " bytes (--max-body); the stream stops here");
-            return false;
+        if (!overLong_) {
+            filling_->text.append(data, static_cast<size_t>(pieceEnd - data));
+            if (filling_->text.size() - lineStart_ > limits_.longestLine) {
+                filling_->text.resize(lineStart_);
+                overLong_ = true;
+            }
         }
         if (newline == nullptr) break;
         completeLine();
@@ -60,14 +72,20 @@ bool JsonLinesStream::feed(const char* data, size_t length) {
 }
 
 void JsonLinesStream::completeLine() {
-    filling_->lines.emplace_back(lineStart_, filling_->text.size() - lineStart_);
+    Line line{lineStart_, filling_->text.size() - lineStart_, overLong_};
+    if (lines_ == 0 && std::string_view(filling_->text).substr(lineStart_, kByteOrderMark.size()) == kByteOrderMark) {
+        line.offset += kByteOrderMark.size();
+        line.length -= kByteOrderMark.size();
+    }
+    filling_->lines.push_back(line);
     lineStart_ = filling_->text.size();
+    overLong_ = false;
     ++lines_;
 }
 
 bool JsonLinesStream::finish() {
     if (!failure_.empty()) return false;
-    if (filling_->text.size() > lineStart_) completeLine();
+    if (filling_->text.size() > lineStart_ || overLong_) completeLine();
     return (filling_->lines.empty() || dispatch()) && drain();
 }
 
@@ -122,12 +140,16 @@ bool JsonLinesStream::writeDone(bool wait) {
 }
 
 void JsonLinesStream::group(Batch& batch) const {
-    thread_local cli::ResponseBuffer buffer;
+    thread_local cli::ResponseBuffer buffer(64 * 1024, kLongestResponse);
     const Grouper& grouper = tables_->grouper();
-    for (const auto& [offset, length] : batch.lines) {
-        const std::string_view request(batch.text.data() + offset, length);
-        const std::string_view response =
-            buffer.fill([&](char* out, uint32_t size) { return grouper.group(request, out, size); });
+    for (const Line& line : batch.lines) {
+        const std::string_view request(batch.text.data() + line.offset, line.length);
+        std::string_view response = kEmpty;
+        if (!line.overLong && cli::firstInvalidUtf8(request) == std::string_view::npos) {
+            const cli::SizedResponse sized =
+                buffer.fill([&](char* out, uint32_t size) { return grouper.group(request, out, size); });
+            if (sized.ok() && cli::firstInvalidUtf8(sized.text) == std::string_view::npos) response = sized.text;
+        }
         batch.output.append(response);
         batch.output.push_back('\n');
         tallyRecord(request, response, *tables_, batch.tally);

@@ -7,9 +7,13 @@
 // stream's memory does not grow with the body's length: when the client
 // does not read the responses, writing blocks and reading stops.
 //
-// Lines are cut as `casemix group` cuts them: at each "\n", a last line
-// without one counting too, every line a request (a blank or malformed one
-// is answered with {}).
+// Lines are answered as `casemix group` answers them: cut at each "\n", a
+// last line without one counting too, a byte order mark before the first
+// skipped, and every line answered, so the responses stay aligned with the
+// lines: a line longer than the limit (its bytes dropped as they come), one
+// that is not UTF-8, and a response over the response limit or not UTF-8
+// are answered {} without grouping, as the library answers a blank or
+// malformed line.
 
 #include <condition_variable>
 #include <cstdint>
@@ -26,8 +30,11 @@
 
 namespace casemix::service {
 
+// casemix group's default limit of one response (--max-response).
+constexpr uint64_t kLongestResponse = 64u << 20;
+
 struct StreamLimits {
-    size_t longestLine = 1 << 20;  // a longer line ends the stream
+    size_t longestLine = 1 << 20;  // a longer line is answered {}
     size_t linesPerBatch = 32;
     size_t bytesPerBatch = 256 << 10;
     size_t batchesInFlight = 4;
@@ -47,15 +54,15 @@ public:
     // Waits for the stream's batches still being grouped.
     ~JsonLinesStream();
 
-    // The next piece of the body. False when the stream must stop: a line
-    // too long, or the client gone (failure() says which).
+    // The next piece of the body. False when the stream must stop: the
+    // client is gone (failure() says so).
     bool feed(const char* data, size_t length);
     // The body has ended: groups the last line and writes every response.
     bool finish();
 
     int64_t lines() const { return lines_; }
     // Why the stream stopped: "" while it has not; else a stable code
-    // ("line_too_long", "write_failed") and a detail.
+    // ("write_failed") and a detail.
     const std::string& failure() const { return failure_; }
     const std::string& failureDetail() const { return failureDetail_; }
 
@@ -76,6 +83,7 @@ private:
 
     std::unique_ptr<Batch> filling_;
     size_t lineStart_ = 0;  // where the line being read starts in filling_'s text
+    bool overLong_ = false;  // the line being read is over the limit: its bytes are dropped
     int64_t lines_ = 0;
     std::deque<std::shared_ptr<Batch>> inFlight_;  // in input order
     std::mutex mutex_;

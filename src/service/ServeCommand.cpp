@@ -29,10 +29,6 @@ int usage(const std::string& text) {
 }
 
 bool tableSpecs(const ServeOptions& options, std::vector<TableSetSpec>& specs, std::string& reason) {
-    if (options.tables.empty()) {
-        specs.push_back({"default", cli::defaultTablesFolder()});
-        return true;
-    }
     std::set<std::string> names;
     for (const std::string& argument : options.tables) {
         std::optional<TableSetSpec> spec = TableSetSpec::parse(argument, reason);
@@ -114,6 +110,15 @@ int runServe(const ServeOptions& options) {
     const sigset_t signals = blockServiceSignals();
     cli::PluginLibrary plugin;
     if (!cli::openPlugin(plugin, options.pluginPath)) return cli::kFailure;
+    if (specs.empty()) {
+        // No --tables: the configured tables, as every other command takes them.
+        const cli::TablesChoice choice = cli::chooseTablesFolder("", plugin.path());
+        if (choice.folder.empty()) {
+            std::fprintf(stderr, "casemix serve: no tables folder: %s\n", choice.failure.c_str());
+            return cli::kFailure;
+        }
+        specs.push_back({"default", choice.folder});
+    }
 
     ServiceSettings settings;
     settings.maxBody = options.maxBody;

@@ -11,7 +11,7 @@ namespace casemix::service {
 struct ServeOptions {
     std::string pluginPath;
     std::string listen = "127.0.0.1:8080";  // ADDR:PORT, [IPv6]:PORT; port 0 for a free one
-    std::vector<std::string> tables;        // NAME=DIR or DIR; none: the demo tables
+    std::vector<std::string> tables;        // NAME=DIR or DIR; none: the configured tables, named default
     unsigned jobs = 0;                      // grouping threads; 0: one per core
     size_t maxBody = 1 << 20;
     size_t maxConnections = 64;

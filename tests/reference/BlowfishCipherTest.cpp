@@ -33,6 +33,8 @@ struct Vector {
     const char* cipher;
 };
 
+void PrintTo(const Vector& c, std::ostream* out) { *out << c.key; }
+
 class BlowfishVectorTest : public ::testing::TestWithParam<Vector> {};
 
 TEST_P(BlowfishVectorTest, EnciphersAndDeciphersPublishedBlock) {

@@ -34,6 +34,8 @@ struct TokenizerCase {
     Records expected;
 };
 
+void PrintTo(const TokenizerCase& c, std::ostream* out) { *out << c.name; }
+
 class CsvTokenizerTest : public ::testing::TestWithParam<TokenizerCase> {};
 
 TEST_P(CsvTokenizerTest, SplitsRecordsAndFields) {

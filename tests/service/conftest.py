@@ -29,9 +29,10 @@ def casemix_command(*arguments):
     return command + list(arguments)
 
 
-def group_file(path, tables=None):
+def group_file(path, tables=None, max_line=None):
     """casemix group's output for a file of JSON lines, as bytes."""
-    arguments = ["group", "--quiet"] + (["--tables", str(tables)] if tables else []) + [str(path)]
+    arguments = ["group", "--quiet"] + (["--tables", str(tables)] if tables else [])
+    arguments += (["--max-line", str(max_line)] if max_line else []) + [str(path)]
     result = subprocess.run(casemix_command(*arguments), capture_output=True, timeout=300 * SLOW)
     assert result.returncode in (0, 3), result.stderr.decode()
     return result.stdout

@@ -43,16 +43,17 @@ def raw_exchange(port, data, seconds=10):
     return answer
 
 
-def lines_file(tmp_path, count, extra=()):
-    """count request lines cycled from the examples, with the extra lines spread among them."""
-    requests = [line for path in example_files() for line in path.read_text().splitlines() if line]
+def lines_file(tmp_path, count, extra=(), first=b""):
+    """count request lines cycled from the examples, with the extra lines (bytes) spread among them."""
+    requests = [line for path in example_files() for line in path.read_bytes().splitlines() if line]
     path = tmp_path / f"requests-{count}.jsonl"
-    with open(path, "w") as out:
+    with open(path, "wb") as out:
+        out.write(first)
         for i in range(count):
             if extra and i % 997 == 500:
-                out.write(extra[(i // 997) % len(extra)] + "\n")
+                out.write(extra[(i // 997) % len(extra)] + b"\n")
             else:
-                out.write(requests[i % len(requests)] + "\n")
+                out.write(requests[i % len(requests)] + b"\n")
     return path
 
 
@@ -78,8 +79,10 @@ def test_every_example_grouped_one_at_a_time_and_as_lines_equals_casemix_group(s
 
 
 def test_a_json_lines_body_of_100000_lines_streams_back_as_the_file_groups(start, tmp_path):
-    # Blank and malformed lines are answered with {} in place, as casemix group does.
-    path = lines_file(tmp_path, 100_000, extra=("", "not json", '{"Spell":{}}'))
+    # Blank, malformed and not UTF-8 lines are answered with {} in place, and
+    # a byte order mark before the first line is passed over, as casemix group does.
+    path = lines_file(tmp_path, 100_000, extra=(b"", b"not json", b'{"Spell":{}}', b'{"Group":"EM\xff"}'),
+                      first=b"\xef\xbb\xbf")
     service = start("--jobs", "4")
     result = curl("-H", "Content-Type: application/x-ndjson", "-T", str(path), "-X", "POST",
                   f"{service.url}/v1/group", timeout=300)
@@ -173,6 +176,7 @@ ONE = (EXAMPLES / "em.jsonl").read_text().splitlines()[0]
     ("POST", "/v1/group", JSON, b"not json", 400, "not_a_request"),
     ("POST", "/v1/group", JSON, b"", 400, "not_a_request"),
     ("POST", "/v1/group", JSON, b'{"Spell":{}}', 400, "not_a_request"),
+    ("POST", "/v1/group", JSON, b'{"Group":"EM\xff","Spell":{}}', 400, "not_a_request"),
     ("POST", "/v1/explain", JSON, b"[1,2]", 400, "not_a_request"),
     ("POST", "/v1/group?tables=nosuch", JSON, ONE.encode(), 404, "unknown_table_set"),
     ("GET", "/v1/schema?tables=nosuch", {}, None, 404, "unknown_table_set"),
@@ -213,17 +217,15 @@ def test_bodies_without_length_beyond_the_limit_or_unreadable_are_refused_and_th
     assert result.stdout == b"413"
 
 
-def test_a_json_lines_line_beyond_the_limit_ends_the_stream_incomplete(start):
+def test_a_json_lines_line_beyond_the_limit_is_answered_empty_in_its_place(start, tmp_path):
+    # As casemix group answers a line over its --max-line.
+    path = tmp_path / "long.jsonl"
+    path.write_text((ONE + "\n") * 3 + "{" + "x" * 9000 + "}\n" + ONE + "\n" + "y" * 5000)
     service = start("--max-body", "4096")
-    body = (ONE + "\n") * 3 + "{" + "x" * 5000 + "}\n" + ONE + "\n"
-    connection = service.connection()
-    connection.request("POST", "/v1/group", body=body.encode(), headers=LINES)
-    response = connection.getresponse()
-    assert response.status == 200
-    with pytest.raises(http.client.IncompleteRead) as failure:
-        response.read()
-    lines = failure.value.partial.decode().splitlines()
-    assert len(lines) == 4 and json.loads(lines[3])["error"] == "line_too_long"
+    status, _, body = service.request("POST", "/v1/group", path.read_bytes(), LINES)
+    assert status == 200
+    assert body.splitlines()[3:] == [b"{}", body.splitlines()[0], b"{}"]
+    assert body == group_file(path, max_line=4096)
 
 
 def test_connections_beyond_the_limit_are_answered_503(start):
