@@ -103,3 +103,8 @@ echo "== peak memory against input size ($cores jobs)"
 echo "1000 spells: $(run "$cores" "$out/apc-spells-1000.jsonl")" | tee "$out/group-memory.txt"
 echo "$spells spells: $(run "$cores" "$requests")" | tee -a "$out/group-memory.txt"
 rm -f "$requests"
+
+echo "== Python group_many against casemix group: $spells one-episode APC spells"
+python="$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$root/build-bench/CMakeCache.txt")"
+"${python:-python3}" bench/python_group_many.py --build "$root/build-bench" --spells "$spells" --jobs "1,8" |
+  tee "$out/python-group-many.txt"

@@ -177,7 +177,7 @@ int runTablesCheck(const std::string& folder, const std::string& pluginPath) {
     const std::string fingerprint = info["Tables"]["Fingerprint"].GetString();
     if (!fingerprint.empty()) std::printf("fingerprint: %s\n", fingerprint.c_str());
     const auto verified = info["Tables"].FindMember("Verified");
-    if (!fingerprint.empty() && verified != info["Tables"].MemberEnd())
+    if (!fingerprint.empty() && !(verified == info["Tables"].MemberEnd()))
         std::printf("manifest: %s\n", verified->value.GetBool() ? "verified, every file matches"
                                                                 : "none (tables seal DIR writes one)");
 
