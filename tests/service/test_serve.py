@@ -318,14 +318,18 @@ def test_a_reload_while_lines_stream_leaves_the_stream_on_its_old_tables(start, 
     service.wait_ready()
     path = lines_file(tmp_path, 20_000)
     expected = group_file(path, tables=demo_tables)
-    stream = subprocess.Popen(["curl", "--silent", "--show-error", "--limit-rate", "2M", "-H", "Authorization: Bearer t0ken",
-                               "-H", "Content-Type: application/x-ndjson", "--data-binary", f"@{path}",
-                               f"{service.url}/v1/group"], stdout=subprocess.PIPE)
-    time.sleep(0.5 * SLOW)
+    output = tmp_path / "out.jsonl"
+    stream = subprocess.Popen(["curl", "--silent", "--show-error", "--limit-rate", "2M", "-o", str(output),
+                               "-H", "Authorization: Bearer t0ken", "-H", "Content-Type: application/x-ndjson",
+                               "--data-binary", f"@{path}", f"{service.url}/v1/group"])
+    deadline = time.monotonic() + 30 * SLOW
+    while not (output.exists() and output.stat().st_size > 0):  # the stream has begun
+        assert time.monotonic() < deadline, "the stream did not start"
+        time.sleep(0.02)
     copy_tables(synthetic_tables, live)
     assert service.request("POST", "/v1/admin/reload", b"", auth)[0] == 200
-    output, _ = stream.communicate(timeout=300 * SLOW)
-    assert stream.returncode == 0 and output == expected
+    assert stream.wait(timeout=300 * SLOW) == 0
+    assert output.read_bytes() == expected
 
 
 # --- the token ------------------------------------------------------------------
