@@ -300,6 +300,11 @@ private:
                           "send the body with Content-Length or Transfer-Encoding: chunked", true);
         }
         if (route->readsBody && !admitBodyType(request, response, *route)) return false;
+        // A body the endpoint does not use would still be read whole: none of any size.
+        if (!route->readsBody && request.method == "POST" &&
+            (chunked(request) || request.get_header_value<uint64_t>("Content-Length") > service_.settings_.maxBody)) {
+            return refuse(request, response, 413, "body_too_large", std::string(route->path) + " takes no body");
+        }
         if (route->usesTables && !admitTables(request, response)) return false;
         return true;
     }

@@ -362,11 +362,16 @@ def test_with_a_token_every_request_but_healthz_needs_it_and_it_is_never_shown(s
         seen.append(body)
     assert service.request("GET", "/healthz")[0] == 200
     seen.append(service.request("POST", "/v1/admin/reload", b"", service.auth)[2])
+    answer = raw_exchange(service.port, b"POST /v1/admin/reload HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+                          secret.encode() + b"\r\nContent-Length: 2000000\r\n\r\nxx")
+    assert answer.startswith(b"HTTP/1.1 413 ")  # a body it does not use is not read
+    seen.append(answer)
     assert service.stop() == 0
     assert all(secret.encode() not in body for body in seen)
     log = service.log()
     assert secret not in log and "Authorization" not in log
     assert log.count('"POST /v1/group"') == len(cases)  # one line per request
+    assert log.count('"POST /v1/admin/reload" 413') == 1
 
 
 @pytest.mark.parametrize("content, mode, says", [
