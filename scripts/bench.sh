@@ -66,10 +66,7 @@ done | sort | tee "$out/floor-ratios.txt"
 echo "== casemix group end to end: $spells APC spells"
 requests="$out/apc-spells.jsonl"
 # The one-episode-to-few-episode example spells, repeated with fresh Ids.
-awk -v total="$spells" 'length($0) < 2000 { line[n++] = $0 }
-  END { for (i = 0; i < total; i++) { s = line[i % n]; p = index(s, "\"Spell\":{\"Id\":\"")
-        if (p) print substr(s, 1, p + 14) i "-" substr(s, p + 15); else print s } }' \
-  examples/apc.jsonl >"$requests"
+awk -v total="$spells" -f bench/apc-spells.awk examples/apc.jsonl >"$requests"
 head -n 1000 "$requests" >"$out/apc-spells-1000.jsonl"
 
 run() { # jobs file -> the figures line of the summary of the fastest of three runs

@@ -9,6 +9,8 @@ packages=(cmake ninja-build g++ libboost-dev rapidjson-dev libcli11-dev libcsv-d
           clang libclang-rt-14-dev)
 # The Python package, its tests and the recipes beyond one process.
 packages+=(python3-dev pybind11-dev python3-pytest python3-pandas python3-distributed parallel)
+# casemix serve and its tests.
+packages+=(libcpp-httplib-dev curl)
 
 missing=()
 for package in "${packages[@]}"; do

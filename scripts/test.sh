@@ -39,6 +39,11 @@ count build-tsan/cli.log 'PASSED  \] [0-9]+'
 # Table files are deciphered on threads of their own while the loader reads.
 build-tsan/tests/test_reference --gtest_filter='TablePrefetcher*:SealedTables*:DamagedTables*' | tee build-tsan/reference.log
 count build-tsan/reference.log 'PASSED  \] [0-9]+'
+# The service's threads: many clients, streams, reloads and a shutdown at once.
+python="$(command -v /usr/bin/python3 || command -v python3)"
+CASEMIX_EXECUTABLE="$root/build-tsan/casemix" CASEMIX_TEST_SLOWNESS=6 "$python" -m pytest -q -p no:cacheprovider \
+  --basetemp="$root/build-tsan/pytest" -k 'concurrent or shutdown or reload' tests/service | tee build-tsan/service.log
+count build-tsan/service.log '[0-9]+ passed'
 
 echo "== fuzzing under AddressSanitizer and UndefinedBehaviorSanitizer"
 # Each fuzzer runs for a bounded time from its committed seeds (plus what

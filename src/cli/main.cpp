@@ -14,6 +14,7 @@
 #include "cli/TablesCommand.h"
 #include "cli/TablesDiffCommand.h"
 #include "cli/VersionCommand.h"
+#include "service/ServeCommand.h"
 
 using namespace casemix::cli;
 
@@ -94,6 +95,23 @@ int main(int argc, char** argv) {
     explainCommand->add_option("--spell-id-column", explain.spellIdColumn, "CSV input: the column of the spell's Id (default: the spell key)");
     explainCommand->add_option("--episode-id", explain.episodeId, "CSV input: the column of each episode's Id")->capture_default_str();
 
+    casemix::service::ServeOptions serve;
+    CLI::App* serveCommand = app.add_subcommand("serve", "an HTTP service that groups requests with one or more table sets");
+    serveCommand->add_option("--listen", serve.listen, "ADDR:PORT to listen on; port 0 takes a free one")
+        ->envname("CASEMIX_LISTEN")->capture_default_str();
+    serveCommand->add_option("--tables", serve.tables,
+                             "NAME=DIR, once per table set, the first the default; a plain DIR is named default "
+                             "(default: $CASEMIX_TABLES, the tables setting, the demo tables)")->allow_extra_args(false);
+    serveCommand->add_option("--jobs,-j", serve.jobs, "grouping threads for JSON lines bodies (default: one per core)")
+        ->check(CLI::Range(1u, 1024u));
+    serveCommand->add_option("--max-body", serve.maxBody, "longest body of a JSON request, and longest line of a JSON lines body, in bytes")
+        ->check(CLI::Range(size_t{256}, size_t{1} << 32))->capture_default_str();
+    serveCommand->add_option("--max-connections", serve.maxConnections, "connections served at once; more are answered 503")
+        ->check(CLI::Range(size_t{1}, size_t{4096}))->capture_default_str();
+    serveCommand->add_option("--token-file", serve.tokenFile,
+                             "require Authorization: Bearer <the file's token> on every request but /healthz")
+        ->envname("CASEMIX_TOKEN_FILE");
+
     CLI::App* tables = app.add_subcommand("tables", "maintain the reference tables");
     tables->require_subcommand(1);
     std::string fromFolder, toFolder;
@@ -133,11 +151,13 @@ int main(int argc, char** argv) {
     describe.pluginPath = pluginPath;
     group.pluginPath = pluginPath;
     explain.pluginPath = pluginPath;
+    serve.pluginPath = pluginPath;
     if (*version) return runVersion(pluginPath);
     compare.grouping.pluginPath = pluginPath;
     if (*info) return runInfo(describe);
     if (*schema) return runSchema(describe);
     if (*groupCommand) return runGroup(group);
+    if (*serveCommand) return casemix::service::runServe(serve);
     if (*report) return runReport(reportOptions);
     if (*compareCommand) return runCompare(compare);
     if (*explainCommand) return runExplain(explain);
