@@ -65,6 +65,32 @@ void parseAndWrite(benchmark::State& state, const char* mode) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// One attendance of state.range(0) investigations and as many treatments,
+// valid codes of the demonstration tables given again and again: the pair
+// search tries each distinct pair once, so the time grows with the length
+// of the lists, not with the product of their lengths.
+void longAttendance(benchmark::State& state) {
+    if (casemix::bench::onSyntheticTables()) return state.SkipWithError("made for the demonstration tables' codes");
+    if (!loadedPlugin().prepared) return state.SkipWithError("plug-in not prepared");
+    const auto codes = static_cast<size_t>(state.range(0));
+    static const char* const kTreatments[] = {"01", "02", "03", "04", "05", "06", "07",
+                                              "08", "09", "10", "11", "12", "99"};
+    std::string investigations, treatments;
+    for (size_t i = 0; i < codes; ++i) {
+        const std::string separator = i == 0 ? "" : ",";
+        const unsigned investigation = 1 + unsigned(i % 24);
+        investigations += separator + "\"" + (investigation < 10 ? "0" : "") + std::to_string(investigation) + "\"";
+        treatments += separator + "\"" + kTreatments[i % 13] + "\"";
+    }
+    const std::string request = "{\"Group\":\"EM\",\"Spell\":{\"Id\":\"long\",\"Episodes\":[{\"Id\":\"1\",\"Age\":\"30\","
+                                "\"AEPatGroup\":\"80\",\"Invest\":[" + investigations + "],\"Treat\":[" + treatments + "]}]}}";
+    const casemix::bench::ProcessFunction process = loadedPlugin().process;
+    std::vector<char> buffer(kBufferSize);
+    for (auto _ : state) benchmark::DoNotOptimize(process(0, request.c_str(), buffer.data(), kBufferSize));
+    state.SetItemsProcessed(state.iterations() * int64_t(codes));
+}
+
+BENCHMARK(longAttendance)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(group, APC, "APC");
 BENCHMARK_CAPTURE(parseAndWrite, APC, "APC");
 BENCHMARK_CAPTURE(group, ACC, "ACC");

@@ -160,10 +160,7 @@ fi
 echo "== casemix group end to end: $spells APC spells"
 requests="$out/apc-spells.jsonl"
 # The one-episode-to-few-episode example spells, repeated with fresh Ids.
-awk -v total="$spells" 'length($0) < 2000 { line[n++] = $0 }
-  END { for (i = 0; i < total; i++) { s = line[i % n]; p = index(s, "\"Spell\":{\"Id\":\"")
-        if (p) print substr(s, 1, p + 14) i "-" substr(s, p + 15); else print s } }' \
-  examples/apc.jsonl >"$requests"
+awk -v total="$spells" -f bench/apc-spells.awk examples/apc.jsonl >"$requests"
 head -n 1000 "$requests" >"$out/apc-spells-1000.jsonl"
 
 run() { # jobs file -> the figures line of the summary of the fastest of three runs
@@ -182,7 +179,26 @@ while :; do
   [ "$jobs" -le "$cores" ] || jobs="$cores"
 done
 
+# On a pipe each response is written as soon as its request is grouped; a
+# file is written in blocks. The ratio shows what answering as it comes costs.
+echo "== a pipe answered as it comes against a file ($cores jobs)"
+run_piped() { # jobs file [options] -> records/s of the fastest of three runs through a pipe
+  for _ in 1 2 3; do cat "$2" | "$casemix" group --jobs "$1" "${@:3}" - 2>&1 >/dev/null | grep ' jobs, '; done |
+    sed -E 's/.* ([0-9]+) records\/s.*/\1/' | sort -n -r | head -n 1
+}
+file_rate="$(run "$cores" "$requests" | sed -E 's/.* ([0-9]+) records\/s.*/\1/')"
+piped_rate="$(run_piped "$cores" "$requests")"
+blocked_rate="$(run_piped "$cores" "$requests" --no-line-buffered)"
+awk -v f="$file_rate" -v p="$piped_rate" -v b="$blocked_rate" 'BEGIN {
+  printf "file %d records/s; pipe, line-buffered %d records/s (%.2fx the file); pipe, --no-line-buffered %d records/s (%.2fx)\n",
+         f, p, p / f, b, b / f }' | tee "$out/group-pipe.txt"
+
 echo "== peak memory against input size ($cores jobs)"
 echo "1000 spells: $(run "$cores" "$out/apc-spells-1000.jsonl")" | tee "$out/group-memory.txt"
 echo "$spells spells: $(run "$cores" "$requests")" | tee -a "$out/group-memory.txt"
 rm -f "$requests"
+
+echo "== Python group_many against casemix group: $spells one-episode APC spells"
+python="$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$root/build-bench/CMakeCache.txt")"
+"${python:-python3}" bench/python_group_many.py --build "$root/build-bench" --spells "$spells" --jobs "1,8" |
+  tee "$out/python-group-many.txt"

@@ -1,5 +1,7 @@
 #include "apc/AgeAdmissionTypes.h"
 
+#include "records/Numbers.h"
+
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -12,19 +14,9 @@ constexpr int32_t kOldestChild = 18;
 // The whole number a text begins with (after white space and a sign); false
 // when it begins with none or the number is beyond the 32-bit range.
 bool leadingInteger(std::string_view text, int64_t& value) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const size_t firstDigit = i;
-    int64_t magnitude = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > int64_t{std::numeric_limits<int32_t>::max()} + 1) return false;
-    }
-    if (i == firstDigit) return false;
-    value = negative ? -magnitude : magnitude;
-    return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+    const LeadingNumber found = scanLeadingNumber(text);
+    value = found.value;
+    return found.digits && found.inRange;
 }
 
 const char* admissionType(const std::string& method, const std::string& patientClass) {

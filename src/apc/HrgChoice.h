@@ -2,6 +2,7 @@
 // Chooses a record's HRG among the candidates of the grouping components,
 // with the grouping method flag that names where it came from.
 
+#include "grouping/UngroupedHrg.h"
 #include "records/Records.h"
 
 namespace casemix {
@@ -11,8 +12,7 @@ namespace casemix {
 // error entry; a record left without an HRG gets "UZ01Z" with flag "U".
 void chooseHrg(EpisodeRecord& record);
 
-// The HRG of a record that cannot be grouped, and its grouping method flag "U".
-inline constexpr const char* kUngroupedHrg = "UZ01Z";
+// Gives the record the ungrouped HRG and its grouping method flag "U".
 void markUngrouped(EpisodeRecord& record);
 // Whether the record holds the HRG of an ungroupable record.
 bool isUngrouped(const EpisodeRecord& record);

@@ -1,6 +1,6 @@
 #include "apc/PalliativeCareComponent.h"
 
-#include "grouping/DayCountedHrg.h"
+#include "grouping/UnbundlingMatch.h"
 
 namespace casemix {
 namespace {
@@ -24,8 +24,7 @@ bool PalliativeCareComponent::apply(EpisodeRecord& episode, const std::string* s
         specialty_.match(episode, specialty != nullptr ? *specialty : episode.valueRef("TRETSPEF"), false, match);
     // A specialty entry "UZ99" settles it: the general list is not consulted.
     if (!entry) entry = fallback_.match(episode, generalList_, false, match);
-    if (entry && entry->hrg != kNoPalliativeCare)
-        episode.appendValue("UnbundledHRG", dayCountedHrg(entry->hrg, episode, "SPCDAYS"));
+    applyPalliativeCareMatch(episode, entry);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "apc/SpellBuilder.h"
 
+#include "grouping/RankedCode.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -40,16 +42,10 @@ EpisodeRecord* SpellBuilder::dominantByProcedure(const SpellRecord& spell) const
     if (!procedures) return nullptr;
     // Codes the request carried for the spell itself have no episode; only
     // positions that procedureEpisodes covers are ranked.
-    const size_t ranked = std::min(procedures->size(), spell.procedureEpisodes.size());
-    int32_t best = -1;
-    EpisodeRecord* candidate = nullptr;
-    for (size_t i = 0; i < ranked; ++i) {
-        auto rank = procedureHierarchy_->find((*procedures)[i]);
-        if (rank == procedureHierarchy_->end() || rank->second <= best) continue;
-        best = rank->second;
-        candidate = spell.procedureEpisodes[i];
-    }
-    return best > kWeakestDominantProcedureRank ? candidate : nullptr;
+    const RankedCode best = highestRanked(*procedures, *procedureHierarchy_,
+                                          RankSearch{-1, {}, spell.procedureEpisodes.size(), true});
+    if (!best.found() || best.rank <= kWeakestDominantProcedureRank) return nullptr;
+    return spell.procedureEpisodes[static_cast<size_t>(best.position)];
 }
 
 bool SpellBuilder::hasPncoCode(const TextList& diagnoses) const {

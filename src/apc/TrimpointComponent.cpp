@@ -1,4 +1,5 @@
 #include "apc/TrimpointComponent.h"
+#include "rules/GroupingObserver.h"
 
 #include <string_view>
 
@@ -7,8 +8,10 @@
 namespace casemix {
 namespace {
 
-// Admission methods of a planned admission, comma-fenced so that a method
-// such as "21" cannot match across two of them.
+// Admission methods of a planned admission. The test is a plain substring
+// test of the method within this text, as the tables' design has it: "11",
+// "12" and "13" count as planned, and so does any other non-empty text found
+// in it, such as "1", "3" or "11,12"; "21" and "14" do not.
 constexpr std::string_view kPlannedAdmissionMethods = ",11,12,13,";
 
 bool isPlannedAdmission(const std::string& method) {
@@ -23,6 +26,7 @@ bool TrimpointComponent::apply(EpisodeRecord& record, bool spellForm, const std:
     auto row = trimpoints_->find(record.valueRef("HRG"));
     if (row == trimpoints_->end()) return true;
     const TrimpointRecord& trimpoint = row->second;
+    if (record.observer != nullptr) [[unlikely]] record.observer->trimpointUsed(record, trimpoint);
 
     int32_t limit = trimpoint.episode;
     if (spellForm) {

@@ -1,5 +1,7 @@
 #include "apc/UnbundledHrgComponent.h"
 
+#include "grouping/UnbundlingMatch.h"
+
 #include "apc/HrgChoice.h"
 #include "grouping/DayCountedHrg.h"
 #include "grouping/ProcedureCodeError.h"
@@ -66,21 +68,10 @@ bool UnbundledHrgComponent::matchGroup(const Group& group, const Triggers& trigg
         TriggerMatch match;
         const TriggerEntry* entry = component.triggers.match(episode, triggers[i], false, match);
         if (!entry) continue;
-
-        // The code is blanked below; keep it for the error entry and "ProcedureOld".
-        const std::string code = procedures[position];
-        if (entry->hrg == kUngroupedHrg) {
+        if (!applyUnbundlingMatch(episode, procedures,
+                                  {*entry, match, position, component.countsRehabilitationDays, reportsCodeErrors},
+                                  *codeDelete_))
             result = false;
-            if (reportsCodeErrors) addProcedureCodeError(episode, entry->errorCode, code, position);
-            episode.appendValue("UnbundledHRG", entry->hrg);
-        } else if (component.countsRehabilitationDays) {
-            episode.appendValue("UnbundledHRG", dayCountedHrg(entry->hrg, episode, "REHABILITATIONDAYS"));
-        } else {
-            episode.appendValue("UnbundledHRG", entry->hrg);
-        }
-        // A combined code stays visible after the procedure list has lost it.
-        if (code.find('+') != std::string::npos) episode.appendValue("ProcedureOld", code);
-        codeDelete_->deleteMatchedCodes(position, match, procedures);
         return true;
     }
     return false;

@@ -1,6 +1,9 @@
 #include "cli/BatchGrouper.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -10,7 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
 #include "cli/ResponseBuffer.h"
+#include "cli/TextEncoding.h"
 
 namespace casemix::cli {
 
@@ -25,6 +32,7 @@ struct Batch {
     size_t used = 0;
     std::string output;
     int64_t records = 0;
+    uint64_t inputEnd = 0;
 
     // The next entry to fill, keeping the storage of an earlier use.
     GroupingWork& nextWork() {
@@ -100,6 +108,7 @@ public:
     void written(std::unique_ptr<Batch> batch) {
         batch->used = 0;
         batch->records = 0;
+        batch->inputEnd = 0;
         batch->output.clear();
         {
             std::lock_guard lock(mutex_);
@@ -122,51 +131,124 @@ private:
     uint64_t nextToWrite_ = 0;
 };
 
+
+// Why the library answered "{}" to a request: what it cannot group. Only
+// such requests are parsed again here, so the cost falls on faults alone.
+std::string whyAnsweredEmpty(const std::string& request) {
+    rapidjson::Document parsed;
+    parsed.Parse<rapidjson::kParseIterativeFlag>(request.data(), request.size());
+    if (parsed.HasParseError())
+        return std::string("not valid JSON: ") + rapidjson::GetParseError_En(parsed.GetParseError()) + " (byte " +
+               std::to_string(parsed.GetErrorOffset() + 1) + ")";
+    if (!parsed.IsObject()) return "not a JSON object";
+    const auto group = parsed.FindMember("Group");
+    if (group == parsed.MemberEnd() || !group->value.IsString()) return "no \"Group\" text";
+    const auto spell = parsed.FindMember("Spell");
+    if (spell == parsed.MemberEnd() || !spell->value.IsObject()) return "no \"Spell\" object";
+    return "the library could not group it (nested too deeply, or out of memory)";
+}
+
+void setFault(GroupingWork& work, const char* kind, std::string detail) {
+    work.fault = kind;
+    work.faultDetail = std::move(detail);
+}
+
+// Groups one request into the batch's output, or answers it "{}" for its fault.
+// Returns the response written (valid until the buffer is used again).
+std::string_view groupOne(const PluginLibrary& plugin, const ResponseFormatter& formatter, ResponseBuffer& buffer,
+                          GroupingWork& work, GroupingSummary& summary, std::string& output) {
+    static constexpr std::string_view kEmpty = "{}";
+    std::string_view response = kEmpty;
+    if (work.fault.empty()) {
+        const SizedResponse sized = buffer.group(plugin, work.request.c_str());
+        if (!sized.ok()) {
+            setFault(work, sized.fault == SizedResponse::Fault::noMemory ? "out of memory" : "over the response limit",
+                     sized.reason(buffer.limit()));
+        } else if (sized.text == kEmpty) {
+            setFault(work, "not a groupable request", whyAnsweredEmpty(work.request));
+        } else if (const size_t bad = firstInvalidUtf8(sized.text); bad != std::string_view::npos) {
+            setFault(work, "response not valid UTF-8", "byte " + std::to_string(bad + 1));
+        } else {
+            response = sized.text;
+        }
+    }
+    if (!work.fault.empty()) summary.addFault(work.fault);
+    summary.add(response, work.records);
+    formatter.format(response, work.key, output);
+    return response;
+}
+
+void reportFault(FILE* diagnostics, const GroupingWork& work) {
+    std::fprintf(diagnostics, "casemix: line %lld: %s%s%s; answered {}\n", static_cast<long long>(work.line),
+                 work.fault.c_str(), work.faultDetail.empty() ? "" : ": ", work.faultDetail.c_str());
+}
+
 }  // namespace
 
-bool BatchGrouper::run(RequestSource& source, FILE* out, GroupingSummary& summary,
-                       std::atomic<int64_t>& recordsDone) const {
+bool BatchGrouper::run(RequestSource& source, FILE* out, FILE* diagnostics, GroupingSummary& summary,
+                       BatchProgress& progress, std::string& failure) const {
     const unsigned jobs = std::max(1u, settings_.jobs);
     Pipeline pipeline(std::max<size_t>(2, settings_.batchesPerJob * jobs));
 
+    std::string readFailure;
     std::thread reader([&] {
-        for (uint64_t sequence = 0;; ++sequence) {
-            std::unique_ptr<Batch> batch = pipeline.reserveBatch();
-            batch->sequence = sequence;
-            size_t bytes = 0;
-            while (batch->used < settings_.requestsPerBatch && bytes < settings_.bytesPerBatch) {
-                GroupingWork& work = batch->nextWork();
-                if (!source.next(work)) break;
-                bytes += work.request.size();
-                batch->records += work.records;
-                ++batch->used;
+        std::unique_ptr<Batch> batch;
+        uint64_t sequence = 0;
+        try {
+            for (;; ++sequence) {
+                batch = pipeline.reserveBatch();
+                batch->sequence = sequence;
+                size_t bytes = 0;
+                bool ended = false;
+                while (batch->used < settings_.requestsPerBatch && bytes < settings_.bytesPerBatch) {
+                    GroupingWork& work = batch->nextWork();
+                    if (!source.next(work)) {
+                        ended = true;
+                        break;
+                    }
+                    bytes += work.request.size();
+                    batch->records += work.records;
+                    batch->inputEnd = work.inputEnd;
+                    ++batch->used;
+                    if (settings_.answerAsItComes && !source.requestWaiting()) break;
+                }
+                if (batch->used == 0) {
+                    batch.reset();
+                    pipeline.endInput(sequence, true);
+                    return;
+                }
+                pipeline.submit(std::move(batch));
+                if (ended) {
+                    pipeline.endInput(sequence + 1, false);
+                    return;
+                }
             }
-            const bool full = batch->used == settings_.requestsPerBatch || bytes >= settings_.bytesPerBatch;
-            if (batch->used == 0) {
-                pipeline.endInput(sequence, true);
-                return;
-            }
-            pipeline.submit(std::move(batch));
-            if (!full) {
-                pipeline.endInput(sequence + 1, false);
-                return;
-            }
+        } catch (const std::bad_alloc&) {
+            // What was read before is still grouped and written; the run fails.
+            readFailure = "out of memory while reading the input";
+            const bool reserved = batch != nullptr;
+            batch.reset();
+            pipeline.endInput(sequence, reserved);
         }
     });
-
     std::vector<GroupingSummary> partials(jobs);
     std::vector<std::thread> workers;
     workers.reserve(jobs);
     for (unsigned job = 0; job < jobs; ++job) {
         workers.emplace_back([&, job] {
-            ResponseBuffer buffer;
+            ResponseBuffer buffer(64 * 1024, settings_.maxResponse);
             GroupingSummary& partial = partials[job];
             while (std::unique_ptr<Batch> batch = pipeline.take()) {
                 for (size_t i = 0; i < batch->used; ++i) {
-                    const GroupingWork& work = batch->work[i];
-                    const std::string_view response = buffer.group(plugin_, work.request.c_str());
-                    partial.add(response, work.records);
-                    formatter_.format(response, work.key, batch->output);
+                    GroupingWork& work = batch->work[i];
+                    try {
+                        const std::string_view response = groupOne(plugin_, formatter_, buffer, work, partial, batch->output);
+                        if (settings_.observe) settings_.observe(job, work, response);
+                    } catch (const std::bad_alloc&) {
+                        setFault(work, "out of memory", "");
+                        partial.addFault(work.fault);
+                        formatter_.format("{}", work.key, batch->output);
+                    }
                 }
                 pipeline.finish(std::move(batch));
             }
@@ -177,17 +259,31 @@ bool BatchGrouper::run(RequestSource& source, FILE* out, GroupingSummary& summar
     std::string header;
     formatter_.header(header);
     writtenWell = std::fwrite(header.data(), 1, header.size(), out) == header.size();
+    if (settings_.answerAsItComes) writtenWell = std::fflush(out) == 0 && writtenWell;
     while (std::unique_ptr<Batch> batch = pipeline.next()) {
+        for (size_t i = 0; i < batch->used; ++i)
+            if (!batch->work[i].fault.empty()) reportFault(diagnostics, batch->work[i]);
         const size_t size = batch->output.size();
         writtenWell = std::fwrite(batch->output.data(), 1, size, out) == size && writtenWell;
-        recordsDone.fetch_add(batch->records, std::memory_order_relaxed);
+        if (settings_.answerAsItComes) writtenWell = std::fflush(out) == 0 && writtenWell;
+        progress.records.fetch_add(batch->records, std::memory_order_relaxed);
+        progress.inputBytes.store(batch->inputEnd, std::memory_order_relaxed);
         pipeline.written(std::move(batch));
     }
     reader.join();
     for (std::thread& worker : workers) worker.join();
     for (const GroupingSummary& partial : partials) summary.merge(partial);
     summary.addRejected(source.rejected());
-    return std::fflush(out) == 0 && writtenWell;
+    writtenWell = std::fflush(out) == 0 && writtenWell;
+    if (!writtenWell) {
+        failure = std::string("writing the results failed: ") + std::strerror(errno);
+        return false;
+    }
+    if (!readFailure.empty()) {
+        failure = readFailure;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace casemix::cli

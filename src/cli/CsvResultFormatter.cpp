@@ -27,15 +27,21 @@ std::string itemText(const rapidjson::Value* value) {
     return text;
 }
 
-std::string errorMessages(const rapidjson::Value& object) {
+// Each error entry as "FIELD: message (value)", the value only where there
+// is one, joined with ";".
+std::string errorEntries(const rapidjson::Value& object) {
     std::string text;
     const rapidjson::Value* errors = member(object, "Errors");
     if (errors == nullptr || !errors->IsArray()) return text;
     for (const auto& error : errors->GetArray()) {
-        const rapidjson::Value* message = member(error, "Message");
-        if (message == nullptr || !message->IsString()) continue;
+        const std::string field = itemText(member(error, "Field"));
+        const std::string message = itemText(member(error, "Message"));
+        const std::string value = itemText(member(error, "Value"));
+        if (field.empty() && message.empty()) continue;
         if (!text.empty()) text.push_back(';');
-        text.append(message->GetString(), message->GetStringLength());
+        if (!field.empty()) text.append(field).append(": ");
+        text.append(message);
+        if (!value.empty()) text.append(" (").append(value).append(")");
     }
     return text;
 }
@@ -67,6 +73,7 @@ void CsvResultFormatter::header(std::string& out) const {
         out.push_back(',');
         appendCsvCell(field, out);
     }
+    out.append(",Spell.Success");
     for (const std::string& field : outputs_.spellFields) {
         out.append(",Spell.");
         appendCsvCell(field, out);
@@ -78,7 +85,8 @@ void CsvResultFormatter::format(std::string_view response, const std::string& ke
     static const rapidjson::Value kNoEpisode(rapidjson::kObjectType);
     rapidjson::Document parsed;
     parsed.Parse(response.data(), response.size());
-    const std::string spellErrors = errorMessages(parsed);
+    const std::string spellErrors = errorEntries(parsed);
+    const std::string spellSuccess = successText(parsed);
     const auto row = [&](const rapidjson::Value& episode) {
         appendCsvCell(key, out);
         out.push_back(',');
@@ -89,12 +97,14 @@ void CsvResultFormatter::format(std::string_view response, const std::string& ke
             out.push_back(',');
             appendCsvCell(itemText(member(episode, field)), out);
         }
+        out.push_back(',');
+        out.append(spellSuccess);
         for (const std::string& field : outputs_.spellFields) {
             out.push_back(',');
             appendCsvCell(itemText(member(parsed, field)), out);
         }
         out.push_back(',');
-        appendCsvCell(errorMessages(episode), out);
+        appendCsvCell(errorEntries(episode), out);
         out.push_back(',');
         appendCsvCell(spellErrors, out);
         out.push_back('\n');

@@ -1,8 +1,9 @@
 #pragma once
 // Responses as CSV: one row per episode with the spell key, the episode's
-// "Id" and "Success", each of the mode's episode outputs, the spell outputs
-// (as "Spell.<name>", for modes that show them), and the error messages of
-// the episode and of the spell. Arrays and messages are joined with ";".
+// "Id" and "Success", each of the mode's episode outputs, the spell's
+// "Success" and outputs (as "Spell.<name>"; the outputs for modes that show
+// them), and the error entries of the episode and of the spell, each as
+// "FIELD: message (value)". Arrays and entries are joined with ";".
 // A response without episodes still gives one row, for the spell.
 
 #include "cli/ModeOutputs.h"

@@ -18,7 +18,7 @@ namespace {
 // registered by a preparation; a failed one leaves the list short.
 void printModes(const PluginLibrary& plugin) {
     ResponseBuffer buffer;
-    const std::string_view text = buffer.schema(plugin);
+    const std::string_view text = buffer.schema(plugin).text;
     rapidjson::Document schema;
     schema.Parse(text.data(), text.size());
     std::printf("modes:\n");
@@ -54,9 +54,15 @@ int runInfo(const DescribeOptions& options) {
 int runSchema(const DescribeOptions& options) {
     PluginLibrary plugin;
     if (!openPlugin(plugin, options.pluginPath)) return kFailure;
-    if (!preparePlugin(plugin, tablesFolder(options.tables))) return kFailure;
+    // Without tables the document is the library's before any preparation:
+    // its format, and the modes only once tables have prepared them.
+    const TablesChoice tables = chooseTablesFolder(options.tables, plugin.path());
+    if (tables.folder.empty())
+        std::fprintf(stderr, "casemix: %s; the schema lists no modes until tables are prepared\n", tables.failure.c_str());
+    else if (!preparePlugin(plugin, tables.folder))
+        return kFailure;
     ResponseBuffer buffer;
-    const std::string_view text = buffer.schema(plugin);
+    const std::string_view text = buffer.schema(plugin).text;
     if (!options.pretty) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);

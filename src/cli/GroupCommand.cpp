@@ -1,53 +1,59 @@
 #include "cli/GroupCommand.h"
 
-#include <cerrno>
+#include <sched.h>
+
 #include <chrono>
-#include <cstdio>
 #include <cstring>
+#include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "cli/BatchGrouper.h"
 #include "cli/CsvExtractSource.h"
 #include "cli/CsvResultFormatter.h"
 #include "cli/ExitCode.h"
+#include "cli/InputFile.h"
 #include "cli/JsonLinesSource.h"
+#include "cli/LineReader.h"
+#include "cli/ModeOutputs.h"
 #include "cli/PeakMemory.h"
 #include "cli/PreparedPlugin.h"
 #include "cli/ProgressLine.h"
+#include "cli/RunReport.h"
 
 namespace casemix::cli {
 
 namespace {
 
+bool complain(const std::string& text) {
+    std::fprintf(stderr, "casemix group: %s\nRun with --help for more information.\n", text.c_str());
+    return false;
+}
+
 bool usageIsSound(const GroupOptions& options) {
-    const auto complain = [](const char* text) {
-        std::fprintf(stderr, "casemix group: %s\nRun with --help for more information.\n", text);
-        return false;
-    };
     const bool csvIn = options.inputFormat == "csv";
     const bool csvOut = options.outputFormat == "csv";
     if (csvIn && options.spellKey.empty()) return complain("--input-format csv needs --spell-key COLUMN");
     if ((csvIn || csvOut) && options.mode.empty()) return complain("CSV input or output needs --mode MODE");
+    if (options.lineBuffered && options.noLineBuffered)
+        return complain("--line-buffered and --no-line-buffered exclude each other");
+    if (options.delimiter != "tab" && options.delimiter.size() != 1)
+        return complain("--delimiter takes one character (or tab), not \"" + options.delimiter + "\"");
+    if (options.delimiter == "\"" || options.delimiter == "\n" || options.delimiter == "\r")
+        return complain("--delimiter cannot be a quote or a line end");
     return true;
 }
 
-class InputFile {
-public:
-    explicit InputFile(const std::string& name)
-        : file_(name == "-" ? stdin : std::fopen(name.c_str(), "rb")), owned_(name != "-") {}
-    ~InputFile() {
-        if (owned_ && file_ != nullptr) std::fclose(file_);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    FILE* get() const { return file_; }
-
-private:
-    FILE* file_;
-    bool owned_;
-};
+// The mode as the tables spell it; a usage error naming the modes there are when none matches.
+bool resolveMode(const SchemaModes& modes, const std::string& given, std::string& mode) {
+    mode = modes.find(given);
+    if (!mode.empty()) return true;
+    std::string known;
+    for (const std::string& name : modes.names()) known += (known.empty() ? "" : ", ") + name;
+    return complain("unknown mode " + given + "; the tables prepare " + (known.empty() ? "no mode" : known));
+}
 
 bool writeSummaryFile(const std::string& name, const GroupingSummary& summary) {
     std::ofstream file(name, std::ios::binary | std::ios::trunc);
@@ -59,52 +65,98 @@ bool writeSummaryFile(const std::string& name, const GroupingSummary& summary) {
     return false;
 }
 
+// A gzip file starts with these two bytes.
+bool looksCompressed(LineReader& reader) { return reader.peek(2) == std::string_view("\x1f\x8b", 2); }
+
 }  // namespace
+
+unsigned defaultJobs() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+bool inputReadable(const GroupOptions& options, const InputFile& input, LineReader& reader, const char* command) {
+    if (looksCompressed(reader)) {
+        const std::string shown = options.input == "-" ? "FILE" : options.input;
+        std::fprintf(stderr, "casemix: %s is gzip-compressed; decompress it first: zcat %s | casemix %s -\n",
+                     input.name().c_str(), shown.c_str(), command);
+        return false;
+    }
+    if (reader.error() != 0) {
+        std::fprintf(stderr, "casemix: cannot read %s: %s\n", input.name().c_str(), std::strerror(reader.error()));
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<RequestSource> openRequestSource(const GroupOptions& options, const PluginLibrary& plugin,
+                                                 LineReader& reader, SchemaModes& modes, std::string& mode) {
+    modes.read(plugin);
+    if (!options.mode.empty() && !resolveMode(modes, options.mode, mode)) return nullptr;
+    const InputEncoding encoding = options.encoding == "latin1" ? InputEncoding::latin1 : InputEncoding::utf8;
+    if (options.inputFormat != "csv") return std::make_unique<JsonLinesSource>(reader, encoding);
+    CsvLayout layout;
+    layout.mode = mode;
+    layout.spellKeyColumn = options.spellKey;
+    layout.spellIdColumn = options.spellId;
+    layout.episodeIdColumn = options.episodeId;
+    layout.delimiter = options.delimiter == "tab" ? '\t' : options.delimiter.front();
+    layout.encoding = encoding;
+    layout.items = modes.inputs(mode);
+    layout.strict = options.strict;
+    auto extract = std::make_unique<CsvExtractSource>(reader, std::move(layout), stderr);
+    if (extract->start()) return extract;
+    std::fprintf(stderr, "casemix: %s\n", extract->failureReason().c_str());
+    return nullptr;
+}
 
 int runGroup(const GroupOptions& options) {
     if (!usageIsSound(options)) return kUsage;
-    const InputFile input(options.input);
-    if (input.get() == nullptr) {
-        std::fprintf(stderr, "casemix: cannot open %s: %s\n", options.input.c_str(), std::strerror(errno));
+    // Standard input is looked at before anything else opens a file, which
+    // would take its number if it were closed.
+    InputFile input;
+    if (!input.open(options.input)) {
+        std::fprintf(stderr, "casemix: %s\n", input.reason().c_str());
         return kUsage;
     }
+    LineReader reader(input.fd(), static_cast<size_t>(options.maxLine));
+    if (!inputReadable(options, input, reader, "group")) return kUsage;
     PluginLibrary plugin;
     if (!openPlugin(plugin, options.pluginPath)) return kFailure;
     if (!preparePlugin(plugin, tablesFolder(options.tables))) return kFailure;
 
-    std::unique_ptr<RequestSource> source;
-    if (options.inputFormat == "csv") {
-        auto extract = std::make_unique<CsvExtractSource>(
-            input.get(), CsvLayout{options.mode, options.spellKey, options.spellId, options.episodeId}, stderr);
-        if (!extract->start()) {
-            std::fprintf(stderr, "casemix: %s\n", extract->failureReason().c_str());
-            return kUsage;
-        }
-        source = std::move(extract);
-    } else {
-        source = std::make_unique<JsonLinesSource>(input.get());
-    }
+    SchemaModes modes;
+    std::string mode;
+    const std::unique_ptr<RequestSource> source = openRequestSource(options, plugin, reader, modes, mode);
+    if (!source) return kUsage;
 
     std::unique_ptr<ResponseFormatter> formatter;
     if (options.outputFormat == "csv") {
-        ModeOutputs outputs;
-        if (!ModeOutputs::fromSchema(plugin, options.mode, outputs)) {
-            std::fprintf(stderr, "casemix: the plug-in has no mode %s\n", options.mode.c_str());
-            return kUsage;
-        }
         const std::string keyColumn = options.inputFormat == "csv" ? options.spellKey : "Line";
-        formatter = std::make_unique<CsvResultFormatter>(keyColumn, std::move(outputs));
+        formatter = std::make_unique<CsvResultFormatter>(keyColumn, modes.outputs(mode));
     } else {
         formatter = std::make_unique<JsonLinesFormatter>();
     }
 
     BatchSettings settings;
-    settings.jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    settings.jobs = options.jobs != 0 ? options.jobs : defaultJobs();
+    settings.maxResponse = options.maxResponse;
+    settings.answerAsItComes = options.lineBuffered || (input.interactive() && !options.noLineBuffered);
+    std::optional<RunRecorder> recorder;
+    if (!options.reportFile.empty()) {
+        recorder.emplace(settings.jobs, options.inputFormat == "csv" ? mode : "");
+        settings.observe = [&](unsigned job, const GroupingWork& work, std::string_view response) { recorder->record(job, work, response); };
+    }
     const auto started = std::chrono::steady_clock::now();
-    std::atomic<int64_t> recordsDone{0};
+    BatchProgress progressFigures;
     GroupingSummary summary;
-    ProgressLine progress(recordsDone, stderr, !options.quiet);
-    const bool written = BatchGrouper(plugin, *formatter, settings).run(*source, stdout, summary, recordsDone);
+    ProgressLine progress(progressFigures, input.size(), stderr, !options.quiet);
+    std::string failure;
+    const bool ranThrough = BatchGrouper(plugin, *formatter, settings)
+                                .run(*source, stdout, stderr, summary, progressFigures, failure);
     progress.stop();
 
     if (!options.quiet) {
@@ -114,12 +166,17 @@ int runGroup(const GroupOptions& options) {
                      seconds > 0 ? static_cast<double>(summary.records()) / seconds : 0.0, peakMemoryMiB());
     }
     const bool summarized = options.summaryFile.empty() || writeSummaryFile(options.summaryFile, summary);
-    if (!written) {
-        std::fprintf(stderr, "casemix: writing the results failed: %s\n", std::strerror(errno));
+    if (!ranThrough) {
+        std::fprintf(stderr, "casemix: %s\n", failure.c_str());
+        return kFailure;
+    }
+    if (const std::string damaged = source->failure(); !damaged.empty()) {
+        std::fprintf(stderr, "casemix: %s\n", damaged.c_str());
         return kFailure;
     }
     if (!summarized) return kFailure;
-    return source->rejected() > 0 ? kInputRejected : kSuccess;
+    if (recorder && !writeRunReport(options.reportFile, *recorder, options.input, tablesFolder(options.tables))) return kFailure;
+    return source->rejected() > 0 || summary.faults() > 0 ? kInputRejected : kSuccess;
 }
 
 }  // namespace casemix::cli

@@ -26,7 +26,14 @@ public:
         if (depth_ == 2 && inEpisodes_) ++summary_.episodes_;
         return enter();
     }
-    bool EndObject(rapidjson::SizeType) { return leave(); }
+    bool EndObject(rapidjson::SizeType) {
+        if ((depth_ == 3 && inSpellErrors_) || (depth_ == 5 && inEpisodeErrors_)) {
+            ++summary_.errors_[field_.empty() ? message_ : field_ + ": " + message_];
+            field_.clear();
+            message_.clear();
+        }
+        return leave();
+    }
     bool StartArray() {
         if (depth_ == 1) {
             inSpellErrors_ = key_[1] == "Errors";
@@ -45,9 +52,9 @@ public:
         return true;
     }
     bool String(const char* text, rapidjson::SizeType length, bool) {
-        const bool spellMessage = depth_ == 3 && inSpellErrors_ && key_[3] == "Message";
-        const bool episodeMessage = depth_ == 5 && inEpisodeErrors_ && key_[5] == "Message";
-        if (spellMessage || episodeMessage) ++summary_.errors_[std::string(text, length)];
+        const bool inError = (depth_ == 3 && inSpellErrors_) || (depth_ == 5 && inEpisodeErrors_);
+        if (inError && key_[depth_] == "Message") message_.assign(text, length);
+        if (inError && key_[depth_] == "Field") field_.assign(text, length);
         // The spell's outputs come before its episodes, so its HRG is known by then.
         if (depth_ == 1 && key_[1] == "HRG") {
             spellHrg_ = true;
@@ -71,6 +78,7 @@ private:
     GroupingSummary& summary_;
     int depth_ = 0;
     std::string key_[kDepths];
+    std::string field_, message_;  // of the error entry being read
     bool inSpellErrors_ = false, inEpisodes_ = false, inEpisodeErrors_ = false, spellHrg_ = false;
 };
 
@@ -89,8 +97,15 @@ void GroupingSummary::merge(const GroupingSummary& other) {
     episodes_ += other.episodes_;
     successes_ += other.successes_;
     rejected_ += other.rejected_;
+    for (const auto& [kind, count] : other.faults_) faults_[kind] += count;
     for (const auto& [message, count] : other.errors_) errors_[message] += count;
     for (const auto& [hrg, count] : other.hrgs_) hrgs_[hrg] += count;
+}
+
+int64_t GroupingSummary::faults() const {
+    int64_t total = 0;
+    for (const auto& entry : faults_) total += entry.second;
+    return total;
 }
 
 std::vector<std::pair<std::string, int64_t>> GroupingSummary::topHrgs() const {
@@ -102,10 +117,16 @@ std::vector<std::pair<std::string, int64_t>> GroupingSummary::topHrgs() const {
 }
 
 void GroupingSummary::writeText(FILE* out) const {
-    std::fprintf(out, "records: %lld, spells: %lld, episodes: %lld, successes: %lld, rejected rows: %lld\n",
+    std::fprintf(out,
+                 "records: %lld, spells: %lld, episodes: %lld, successes: %lld, rejected rows: %lld, "
+                 "answered {} for a fault: %lld\n",
                  static_cast<long long>(records_), static_cast<long long>(spells_), static_cast<long long>(episodes_),
-                 static_cast<long long>(successes_), static_cast<long long>(rejected_));
-    if (!errors_.empty()) std::fprintf(out, "error entries by message:\n");
+                 static_cast<long long>(successes_), static_cast<long long>(rejected_),
+                 static_cast<long long>(faults()));
+    if (!faults_.empty()) std::fprintf(out, "faults by kind:\n");
+    for (const auto& [kind, count] : faults_)
+        std::fprintf(out, "  %10lld  %s\n", static_cast<long long>(count), kind.c_str());
+    if (!errors_.empty()) std::fprintf(out, "error entries by field and message:\n");
     for (const auto& [message, count] : errors_)
         std::fprintf(out, "  %10lld  %s\n", static_cast<long long>(count), message.c_str());
     const auto ranked = topHrgs();
@@ -128,6 +149,15 @@ std::string GroupingSummary::json() const {
     writer.Int64(successes_);
     writer.Key("rejectedRows");
     writer.Int64(rejected_);
+    writer.Key("faults");
+    writer.Int64(faults());
+    writer.Key("faultsByKind");
+    writer.StartObject();
+    for (const auto& [kind, count] : faults_) {
+        writer.Key(kind.data(), static_cast<rapidjson::SizeType>(kind.size()));
+        writer.Int64(count);
+    }
+    writer.EndObject();
     writer.Key("errors");
     writer.StartObject();
     for (const auto& [message, count] : errors_) {

@@ -1,6 +1,7 @@
 #pragma once
-// What a grouping run produced: counts, error entries by message and the
-// most frequent HRGs. Each worker keeps its own and they are merged at the
+// What a grouping run produced: counts, error entries by field and message,
+// requests answered "{}" for a fault by the fault's kind, and the most
+// frequent HRGs. Each worker keeps its own and they are merged at the
 // end, so the figures do not depend on the number of jobs.
 
 #include <cstdint>
@@ -23,11 +24,14 @@ public:
     // otherwise every episode's.
     void add(std::string_view response, int64_t inputRecords);
     void addRejected(int64_t rows) { rejected_ += rows; }
+    // A request answered "{}" for a fault of this kind (see GroupingWork::fault).
+    void addFault(const std::string& kind) { ++faults_[kind]; }
     void merge(const GroupingSummary& other);
 
     int64_t records() const { return records_; }
     int64_t spells() const { return spells_; }
     int64_t successes() const { return successes_; }
+    int64_t faults() const;
 
     void writeText(FILE* out) const;
     std::string json() const;
@@ -41,7 +45,8 @@ private:
     int64_t episodes_ = 0;
     int64_t successes_ = 0;
     int64_t rejected_ = 0;
-    std::map<std::string, int64_t> errors_;
+    std::map<std::string, int64_t> errors_;  // by "FIELD: message"
+    std::map<std::string, int64_t> faults_;  // by kind
     std::map<std::string, int64_t> hrgs_;
 };
 

@@ -1,27 +1,26 @@
 #pragma once
-// One JSON request a line. Every line is a request, blank or malformed ones
-// too: the plug-in answers those with "{}", which keeps the output aligned.
+// One JSON request a line. Every line gets an answer, so the output stays
+// aligned with the input: a line that cannot be a request (blank, longer
+// than the limit, not valid UTF-8) is answered "{}" without grouping and
+// carries its fault; a byte order mark before the first line is skipped.
 
-#include <cstdio>
-
+#include "cli/LineReader.h"
 #include "cli/RequestSource.h"
+#include "cli/TextEncoding.h"
 
 namespace casemix::cli {
 
 class JsonLinesSource : public RequestSource {
 public:
-    explicit JsonLinesSource(FILE* input) : input_(input) {}
-    JsonLinesSource(const JsonLinesSource&) = delete;
-    JsonLinesSource& operator=(const JsonLinesSource&) = delete;
-    ~JsonLinesSource() override;
+    JsonLinesSource(LineReader& reader, InputEncoding encoding) : reader_(reader), encoding_(encoding) {}
 
     bool next(GroupingWork& work) override;
+    bool requestWaiting() const override { return reader_.lineWaiting(); }
+    std::string failure() const override;
 
 private:
-    FILE* input_;
-    char* line_ = nullptr;
-    size_t capacity_ = 0;
-    int64_t lineNumber_ = 0;
+    LineReader& reader_;
+    InputEncoding encoding_;
 };
 
 }  // namespace casemix::cli

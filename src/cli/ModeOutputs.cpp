@@ -1,6 +1,6 @@
 #include "cli/ModeOutputs.h"
 
-#include <rapidjson/document.h>
+#include <strings.h>
 
 #include "cli/ResponseBuffer.h"
 
@@ -8,42 +8,94 @@ namespace casemix::cli {
 
 namespace {
 
-void collectNames(const rapidjson::Value& mode, const char* list, std::vector<std::string>& names) {
+const char* nameOf(const rapidjson::Value& object) {
+    if (!object.IsObject()) return nullptr;
+    const auto name = object.FindMember("Name");
+    return name != object.MemberEnd() && name->value.IsString() ? name->value.GetString() : nullptr;
+}
+
+template <typename Take>
+void eachField(const rapidjson::Value& mode, const char* list, Take take) {
     const auto fields = mode.FindMember(list);
     if (fields == mode.MemberEnd() || !fields->value.IsArray()) return;
     for (const auto& field : fields->value.GetArray()) {
-        if (!field.IsObject()) continue;
-        const auto name = field.FindMember("Name");
-        if (name == field.MemberEnd() || !name->value.IsString()) continue;
-        const std::string text(name->value.GetString(), name->value.GetStringLength());
-        if (text != "Id" && text != "Errors") names.push_back(text);
+        const char* name = nameOf(field);
+        if (name != nullptr) take(field, std::string(name));
     }
+}
+
+void collectOutputs(const rapidjson::Value& mode, const char* list, std::vector<std::string>& names) {
+    eachField(mode, list, [&](const rapidjson::Value&, std::string name) {
+        if (name != "Id" && name != "Errors") names.push_back(std::move(name));
+    });
+}
+
+void collectInputs(const rapidjson::Value& mode, const char* list, ModeInputs& inputs) {
+    eachField(mode, list, [&](const rapidjson::Value& field, std::string name) {
+        const auto type = field.FindMember("Type");
+        const bool isArray = type != field.MemberEnd() && type->value.IsString() &&
+                             std::string(type->value.GetString()).ends_with("array");
+        (isArray ? inputs.arrays : inputs.items).push_back(std::move(name));
+    });
 }
 
 }  // namespace
 
-bool ModeOutputs::fromSchema(const PluginLibrary& plugin, const std::string& mode, ModeOutputs& outputs) {
+bool SchemaModes::read(const PluginLibrary& plugin) {
     ResponseBuffer buffer;
-    const std::string_view text = buffer.schema(plugin);
-    rapidjson::Document schema;
-    schema.Parse(text.data(), text.size());
-    if (schema.HasParseError() || !schema.IsObject()) return false;
-    const auto spellEpisode = schema.FindMember("SpellEpisode");
-    if (spellEpisode == schema.MemberEnd() || !spellEpisode->value.IsObject()) return false;
+    const SizedResponse text = buffer.schema(plugin);
+    modes_ = nullptr;
+    schema_.Parse(text.text.data(), text.text.size());
+    if (schema_.HasParseError() || !schema_.IsObject()) return false;
+    const auto spellEpisode = schema_.FindMember("SpellEpisode");
+    if (spellEpisode == schema_.MemberEnd() || !spellEpisode->value.IsObject()) return false;
     const auto modes = spellEpisode->value.FindMember("Modes");
     if (modes == spellEpisode->value.MemberEnd() || !modes->value.IsArray()) return false;
-    for (const auto& entry : modes->value.GetArray()) {
-        if (!entry.IsObject()) continue;
-        const auto name = entry.FindMember("Name");
-        if (name == entry.MemberEnd() || !name->value.IsString() || mode != name->value.GetString()) continue;
-        const auto hide = entry.FindMember("HideSpellOutput");
-        const bool hidden = hide != entry.MemberEnd() && hide->value.IsBool() && hide->value.GetBool();
-        outputs = ModeOutputs();
-        if (!hidden) collectNames(entry, "OutputSpellFields", outputs.spellFields);
-        collectNames(entry, "OutputEpisodeFields", outputs.episodeFields);
-        return true;
+    modes_ = &modes->value;
+    return true;
+}
+
+std::vector<std::string> SchemaModes::names() const {
+    std::vector<std::string> names;
+    if (modes_ == nullptr) return names;
+    for (const auto& mode : modes_->GetArray())
+        if (const char* name = nameOf(mode)) names.emplace_back(name);
+    return names;
+}
+
+std::string SchemaModes::find(const std::string& mode) const {
+    for (const std::string& name : names())
+        if (strcasecmp(name.c_str(), mode.c_str()) == 0) return name;
+    return "";
+}
+
+const rapidjson::Value* SchemaModes::entry(const std::string& mode) const {
+    if (modes_ == nullptr) return nullptr;
+    for (const auto& entry : modes_->GetArray()) {
+        const char* name = nameOf(entry);
+        if (name != nullptr && mode == name) return &entry;
     }
-    return false;
+    return nullptr;
+}
+
+ModeOutputs SchemaModes::outputs(const std::string& mode) const {
+    ModeOutputs outputs;
+    const rapidjson::Value* found = entry(mode);
+    if (found == nullptr) return outputs;
+    const auto hide = found->FindMember("HideSpellOutput");
+    const bool hidden = hide != found->MemberEnd() && hide->value.IsBool() && hide->value.GetBool();
+    if (!hidden) collectOutputs(*found, "OutputSpellFields", outputs.spellFields);
+    collectOutputs(*found, "OutputEpisodeFields", outputs.episodeFields);
+    return outputs;
+}
+
+ModeInputs SchemaModes::inputs(const std::string& mode) const {
+    ModeInputs inputs;
+    const rapidjson::Value* found = entry(mode);
+    if (found == nullptr) return inputs;
+    collectInputs(*found, "InputSpellFields", inputs);
+    collectInputs(*found, "InputEpisodeFields", inputs);
+    return inputs;
 }
 
 }  // namespace casemix::cli

@@ -1,6 +1,7 @@
 #pragma once
 // A progress line on a terminal: records done, records per second and the
-// time elapsed, redrawn a few times a second until stopped.
+// time elapsed, and when the input's size is known the share of it done and
+// the time left, redrawn a few times a second until stopped.
 
 #include <atomic>
 #include <chrono>
@@ -10,12 +11,15 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/BatchGrouper.h"
+
 namespace casemix::cli {
 
 class ProgressLine {
 public:
     // Shows nothing unless enabled and out is a terminal.
-    ProgressLine(const std::atomic<int64_t>& recordsDone, FILE* out, bool enabled);
+    // inputSize is the input's length in bytes, 0 when it is not known (a pipe).
+    ProgressLine(const BatchProgress& progress, uint64_t inputSize, FILE* out, bool enabled);
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
     ~ProgressLine();
@@ -26,7 +30,8 @@ public:
 private:
     void draw() const;
 
-    const std::atomic<int64_t>& recordsDone_;
+    const BatchProgress& progress_;
+    const uint64_t inputSize_;
     FILE* out_;
     const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::mutex mutex_;

@@ -2,11 +2,15 @@
 // The host's buffer for one response. The plug-in writes straight into it and
 // answers with the size it needed, so a response that did not fit is asked
 // for again in a buffer of that size; the buffer keeps its size for the next
-// request.
+// request. A response longer than the host's limit, or too long for the
+// plug-in's 32-bit count to size, is refused whole: the host never sees a
+// truncated text as a response.
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,39 +18,67 @@
 
 namespace casemix::cli {
 
+// A response, or why there is none.
+struct SizedResponse {
+    enum class Fault { none, overLimit, unsizable, noMemory };
+    std::string_view text;  // valid until the buffer's next call; empty with a fault
+    Fault fault = Fault::none;
+    uint64_t length = 0;  // with overLimit, the length the plug-in reported
+
+    bool ok() const { return fault == Fault::none; }
+    // The fault in words, naming the limit and the option that sets it.
+    std::string reason(uint64_t limit) const;
+};
+
 class ResponseBuffer {
 public:
     static constexpr uint32_t kMinimumSize = 256;  // the plug-in writes nothing into less
+    // The largest limit: the buffer (limit + 2 bytes) must stay countable in 32 bits.
+    static constexpr uint64_t kLargestLimit = std::numeric_limits<uint32_t>::max() - 2;
 
-    explicit ResponseBuffer(uint32_t initialSize = 64 * 1024);
+    explicit ResponseBuffer(uint32_t initialSize = 64 * 1024, uint64_t limit = kLargestLimit);
 
-    // Groups one request (NUL-terminated); the view is valid until the next call.
-    std::string_view group(const PluginLibrary& plugin, const char* request);
-    std::string_view schema(const PluginLibrary& plugin);
+    // Groups one request (NUL-terminated).
+    SizedResponse group(const PluginLibrary& plugin, const char* request);
+    SizedResponse schema(const PluginLibrary& plugin);
     uint32_t size() const { return static_cast<uint32_t>(storage_.size()); }
+    uint64_t limit() const { return limit_; }
 
     // Any producer with the plug-in's buffer contract: call(buffer, size)
     // returns the text's length plus one when it fitted, else its length.
     template <typename Call>
-    std::string_view fill(Call call);
+    SizedResponse fill(Call call);
 
 private:
-
     std::vector<char> storage_;
+    uint64_t limit_;
 };
 
 template <typename Call>
-std::string_view ResponseBuffer::fill(Call call) {
+SizedResponse ResponseBuffer::fill(Call call) {
+    constexpr uint32_t kSaturated = std::numeric_limits<uint32_t>::max();
+    const uint64_t largestBuffer = limit_ + 2;
     for (;;) {
         const uint32_t size = this->size();
         const uint32_t result = call(storage_.data(), size);
-        // A result below the size is the whole text plus its NUL. A result
-        // equal to the size is either an exact fit or a text one longer than
-        // the buffer; asking again with room to spare settles both.
-        if (result < size) return result == 0 ? std::string_view() : std::string_view(storage_.data(), result - 1);
-        if (size == std::numeric_limits<uint32_t>::max()) return std::string_view(storage_.data(), size - 1);
+        // A result below the size is the whole text plus its NUL.
+        if (result < size) {
+            if (result > limit_ + 1) return {{}, SizedResponse::Fault::overLimit, uint64_t{result} - 1};
+            return {result == 0 ? std::string_view() : std::string_view(storage_.data(), result - 1)};
+        }
+        // The plug-in's count stops at the largest 32-bit number: the true
+        // length may be anything from there up.
+        if (result == kSaturated) return {{}, SizedResponse::Fault::unsizable, result};
+        // A result above the size is the text's length; one equal to it is
+        // an exact fit or a text one longer, which asking again settles.
+        if (result > size && result > limit_) return {{}, SizedResponse::Fault::overLimit, result};
+        if (size >= largestBuffer) return {{}, SizedResponse::Fault::overLimit, result};
         const uint64_t wanted = std::max<uint64_t>(uint64_t{result} + 2, uint64_t{size} * 2);
-        storage_.resize(static_cast<size_t>(std::min<uint64_t>(wanted, std::numeric_limits<uint32_t>::max())));
+        try {
+            storage_.resize(static_cast<size_t>(std::min(wanted, largestBuffer)));
+        } catch (const std::bad_alloc&) {
+            return {{}, SizedResponse::Fault::noMemory, result};
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "criticalcare/CriticalCareDates.h"
 
+#include "records/Numbers.h"
+
 namespace casemix {
 namespace {
 
@@ -15,16 +17,9 @@ struct DateParts {
 // white space, one optional sign, then digits up to the first other
 // character. A part of at most four characters cannot overflow.
 bool readPart(std::string_view part, int32_t& value) {
-    size_t i = 0;
-    while (i < part.size() && (part[i] == ' ' || (part[i] >= '\t' && part[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < part.size() && (part[i] == '+' || part[i] == '-')) negative = part[i++] == '-';
-    const size_t firstDigit = i;
-    int32_t magnitude = 0;
-    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) magnitude = magnitude * 10 + (part[i] - '0');
-    if (i == firstDigit) return false;
-    value = negative ? -magnitude : magnitude;
-    return true;
+    const LeadingNumber found = scanLeadingNumber(part);
+    value = found.value;
+    return found.digits;
 }
 
 bool readDate(std::string_view text, DateParts& parts) {

@@ -1,4 +1,7 @@
 #include "criticalcare/NccHierarchy.h"
+#include "rules/GroupingObserver.h"
+
+#include "grouping/RankedCode.h"
 
 #include <cstdint>
 
@@ -22,14 +25,10 @@ void NccHierarchy::reset() {
 bool NccHierarchy::groupDay(EpisodeRecord& day) const {
     if (!ready_) return false;
     const TextList& codes = day.arrayRef("CCAC");
-    int32_t best = -1;  // unlike the paediatric ranking, a rank of 0 dominates
-    int32_t position = -1;
-    for (size_t p = 0; p < codes.size(); ++p) {
-        auto it = hierarchy_->find(codes[p]);
-        if (it == hierarchy_->end() || it->second <= best) continue;
-        best = it->second;
-        position = static_cast<int32_t>(p);
-    }
+    // Unlike the paediatric ranking, a rank of 0 dominates.
+    const int32_t position = highestRanked(codes, *hierarchy_, RankSearch{-1, {}, size_t(-1), true}).position;
+    if (day.observer != nullptr) [[unlikely]]
+        day.observer->codesRanked(day, *hierarchy_, codes, position < 0 ? codes.size() : size_t(position));
     if (position < 0) return true;
     const std::string& dominant = codes[static_cast<size_t>(position)];
     day.setValue("DomCC", dominant);

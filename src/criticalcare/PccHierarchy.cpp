@@ -1,4 +1,7 @@
 #include "criticalcare/PccHierarchy.h"
+#include "rules/GroupingObserver.h"
+
+#include "grouping/RankedCode.h"
 
 #include <string_view>
 
@@ -32,17 +35,13 @@ void PccHierarchy::reset() {
 bool PccHierarchy::dominantCode(EpisodeRecord& day, int32_t& position) const {
     if (hierarchy_ == nullptr) return false;
     const TextList& codes = day.arrayRef("CCAC");
-    int32_t best = 0;  // a code must rank above 0 to dominate
-    size_t bestPosition = codes.size();
-    for (size_t p = 0; p < codes.size(); ++p) {
-        auto it = hierarchy_->find(codes[p]);
-        if (it == hierarchy_->end() || it->second <= best) continue;
-        best = it->second;
-        bestPosition = p;
-    }
-    if (bestPosition == codes.size()) return false;
-    position = static_cast<int32_t>(bestPosition);
-    day.setValue("DomCC", codes[bestPosition]);
+    // A code must rank above 0 to dominate.
+    const RankedCode best = highestRanked(codes, *hierarchy_, RankSearch{0, {}, size_t(-1), true});
+    if (day.observer != nullptr) [[unlikely]]
+        day.observer->codesRanked(day, *hierarchy_, codes, best.found() ? size_t(best.position) : codes.size());
+    if (!best.found()) return false;
+    position = best.position;
+    day.setValue("DomCC", codes[static_cast<size_t>(best.position)]);
     return true;
 }
 

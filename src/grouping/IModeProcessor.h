@@ -35,6 +35,10 @@ class ModeProcessorBase : public IModeProcessor {
 public:
     ModeProcessorBase(const char* code, const char* description, int32_t maxEpisodes, bool hideSpellOutput)
         : code_(code), description_(description), maxEpisodes_(maxEpisodes), hideSpellOutput_(hideSpellOutput) {}
+    // A prepared mode's components point at its own engine and lists, so a
+    // copy or a move would point into the object it came from.
+    ModeProcessorBase(const ModeProcessorBase&) = delete;
+    ModeProcessorBase& operator=(const ModeProcessorBase&) = delete;
 
     const char* modeCode() const override { return code_; }
     const char* description() const override { return description_; }

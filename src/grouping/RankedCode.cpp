@@ -1,17 +1,22 @@
 #include "grouping/RankedCode.h"
 
+#include <algorithm>
+
 namespace casemix {
 
-RankedCode highestRanked(const TextList& codes, const CodeList& ranks, std::string_view prefix) {
+RankedCode highestRanked(const TextList& codes, const CodeList& ranks, const RankSearch& search) {
     RankedCode best;
-    for (size_t p = 0; p < codes.size(); ++p) {
+    best.rank = search.above;
+    const size_t count = std::min(codes.size(), search.count);
+    for (size_t p = 0; p < count; ++p) {
         const std::string& code = codes[p];
-        if (code.empty() || !code.starts_with(prefix)) continue;  // a blanked code is never ranked
+        if ((code.empty() && !search.blanksTakePart) || !code.starts_with(search.prefix)) continue;
         auto it = ranks.find(code);
         if (it == ranks.end() || it->second <= best.rank) continue;
         best.position = static_cast<int32_t>(p);
         best.rank = it->second;
     }
+    if (!best.found()) best.rank = -1;
     return best;
 }
 

@@ -15,9 +15,19 @@ struct RankedCode {
     bool found() const { return position >= 0; }
 };
 
+// Which codes of a list take part in the ranking.
+struct RankSearch {
+    int32_t above = -1;            // a code must rank above this to be chosen
+    std::string_view prefix = {};  // only codes that begin with it take part
+    size_t count = size_t(-1);     // only the first count codes take part
+    bool blanksTakePart = false;   // whether an empty (blanked) code may be ranked
+};
+
 // The code whose rank is strictly greater than every earlier one, starting
-// from -1: the first among equals wins, unlisted codes and a rank of -1 never
-// do. Only codes that begin with prefix take part.
-RankedCode highestRanked(const TextList& codes, const CodeList& ranks, std::string_view prefix = {});
+// from search.above: the first among equals wins, unlisted codes never do.
+RankedCode highestRanked(const TextList& codes, const CodeList& ranks, const RankSearch& search = {});
+inline RankedCode highestRanked(const TextList& codes, const CodeList& ranks, std::string_view prefix) {
+    return highestRanked(codes, ranks, RankSearch{-1, prefix});
+}
 
 }  // namespace casemix

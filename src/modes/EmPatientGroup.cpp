@@ -1,4 +1,6 @@
 #include "modes/EmPatientGroup.h"
+#include "grouping/UngroupedHrg.h"
+#include "rules/GroupingObserver.h"
 
 namespace casemix {
 
@@ -20,9 +22,9 @@ bool EmPatientGroup::apply(EpisodeRecord& attendance, std::string& hrg) const {
     const TriggerGroupList* groups = index_.find(patientGroup);
     if (groups == nullptr) return false;
     TriggerMatch match;
-    if (!engine_->matchTrigger(attendance, *groups, false, match)) return false;
+    if (!engine_->matchTrigger(attendance, *groups, false, match, attendance.observer)) return false;
     // The error HRG never overrides an HRG the attendance already earned.
-    if (match.entry->hrg == "UZ01Z") return false;
+    if (match.entry->hrg == kUngroupedHrg) return false;
     hrg = match.entry->hrg;
     return true;
 }

@@ -1,6 +1,6 @@
 #include "modes/NacPalliativeCare.h"
 
-#include "grouping/DayCountedHrg.h"
+#include "grouping/UnbundlingMatch.h"
 
 namespace casemix {
 
@@ -13,8 +13,7 @@ void NacPalliativeCare::apply(EpisodeRecord& attendance) const {
     const std::string& specialty = attendance.valueRef("TRETSPEF");
     TriggerMatch match;
     const TriggerEntry* entry = specialtyTriggers_.match(attendance, specialty, false, match);
-    if (entry == nullptr || entry->hrg == "UZ99") return;
-    attendance.appendValue("UnbundledHRG", dayCountedHrg(entry->hrg, attendance, "SPCDAYS"));
+    applyPalliativeCareMatch(attendance, entry);
 }
 
 }  // namespace casemix

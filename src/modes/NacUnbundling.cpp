@@ -1,5 +1,8 @@
 #include "modes/NacUnbundling.h"
 
+#include "grouping/UnbundlingMatch.h"
+#include "grouping/UngroupedHrg.h"
+
 #include "grouping/DayCountedHrg.h"
 #include "grouping/ProcedureCodeError.h"
 
@@ -40,21 +43,8 @@ bool NacUnbundling::unbundle(EpisodeRecord& attendance, TextList& procedures, si
         TriggerMatch match;
         const TriggerEntry* entry = group.procedureTriggers.match(attendance, procedures[position], false, match);
         if (entry == nullptr) continue;
-
-        const std::string& code = procedures[position];
-        const bool grouped = entry->hrg != "UZ01Z";
-        if (!grouped) {
-            addProcedureCodeError(attendance, entry->errorCode, code, triggerPosition);
-            attendance.appendValue("UnbundledHRG", entry->hrg);
-        } else if (group.countedInDays) {
-            attendance.appendValue("UnbundledHRG", dayCountedHrg(entry->hrg, attendance, "REHABILITATIONDAYS"));
-        } else {
-            attendance.appendValue("UnbundledHRG", entry->hrg);
-        }
-        // A code with "+" stays visible to the rules that read the earlier procedures.
-        if (code.find('+') != std::string::npos) attendance.appendValue("ProcedureOld", code);
-        codeDeletion_->deleteMatchedCodes(triggerPosition, match, procedures);
-        return grouped;
+        return applyUnbundlingMatch(attendance, procedures, {*entry, match, triggerPosition, group.countedInDays, true},
+                                    *codeDeletion_);
     }
     return true;
 }

@@ -32,6 +32,7 @@ Preparation prepareState(const std::function<bool(ReferenceDatabase&)>& load) {
             return preparation;
         }
         outcome.fingerprint = fresh->referenceDatabase.fingerprint();
+        outcome.verified = fresh->referenceDatabase.manifestVerified();
         outcome.modes = fresh->registerAndPrepareModes();
         for (const ModePrepareResult& mode : outcome.modes) {
             if (mode.prepared) continue;
@@ -51,8 +52,12 @@ Preparation prepareState(const std::function<bool(ReferenceDatabase&)>& load) {
 
 Preparation prepareFolder(const std::string& folder, const std::optional<std::string>& passPhrase) {
     std::optional<std::string> phrase = passPhrase;
-    if (!phrase) phrase = readTablePassPhrase();
-    if (!phrase) return failed(PrepareFailure::passPhrase, "no table pass phrase configured");
+    if (!phrase) {
+        settings::Setting setting = tablePassPhraseSetting();
+        if (!setting.value)
+            return failed(PrepareFailure::passPhrase, "no table pass phrase configured: " + setting.failure);
+        phrase = std::move(setting.value);
+    }
     return prepareState([&](ReferenceDatabase& database) { return database.loadAll(folder, *phrase); });
 }
 

@@ -20,6 +20,11 @@ namespace casemix {
 
 class PreparedState {
 public:
+    PreparedState() = default;
+    // The registry points at the modes, and the modes into the tables.
+    PreparedState(const PreparedState&) = delete;
+    PreparedState& operator=(const PreparedState&) = delete;
+
     // Members are destroyed in reverse: the modes first, the tables last.
     ReferenceDatabase referenceDatabase;
     ModeRegistry modeRegistry;

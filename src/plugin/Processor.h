@@ -3,7 +3,6 @@
 // specified entry points: it prepares the reference tables and the modes,
 // and dispatches requests and schema calls to them.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,12 +39,21 @@ public:
     const char* lastPrepareErrorText() const;
     // The registry of the current state; for tests, which do not prepare
     // while they look at it.
-    const ModeRegistry& modeRegistry() const { return state_.load()->modeRegistry; }
+    const ModeRegistry& modeRegistry() const { return current()->modeRegistry; }
+
+    // Hands the current state over and leaves the processor without one:
+    // only for the library's own processor as the process exits.
+    std::shared_ptr<const PreparedState> releaseState();
 
 private:
     bool adopt(Preparation preparation);
+    // The state that calls starting now group with; they keep it alive
+    // while they run, whatever preparation comes after.
+    std::shared_ptr<const PreparedState> current() const;
 
-    std::atomic<std::shared_ptr<const PreparedState>> state_;
+    // Held only to copy or replace the pointer: a few nanoseconds a call.
+    mutable std::mutex stateLock_;
+    std::shared_ptr<const PreparedState> state_;
     // Preparations run one at a time; the outcome is written under the lock.
     mutable std::mutex prepareLock_;
     PrepareOutcome outcome_;

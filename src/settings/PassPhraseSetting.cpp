@@ -4,24 +4,15 @@
 #include <link.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <string_view>
+#include "settings/SettingsFile.h"
 
 namespace casemix {
 
 namespace {
 
 constexpr const char* kEnvironmentVariable = "CASEMIX_TABLE_PASSPHRASE";
-constexpr std::string_view kSettingKey = "tablePassPhrase";
+constexpr const char* kSettingKey = "tablePassPhrase";
 constexpr const char* kSettingsFileName = "casemix.conf";
-
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::string ownFilePath() {
     Dl_info info{};
@@ -46,24 +37,16 @@ std::string settingsFileBesideLibrary() {
 }
 
 std::optional<std::string> readPassPhraseFile(const std::string& settingsFile) {
-    std::ifstream file(settingsFile);
-    std::string line;
-    while (std::getline(file, line)) {
-        const std::string_view text = trimmed(line);
-        if (text.empty() || text.front() == '#') continue;
-        const size_t equals = text.find('=');
-        if (equals == std::string_view::npos || trimmed(text.substr(0, equals)) != kSettingKey) continue;
-        const std::string_view value = trimmed(text.substr(equals + 1));
-        if (value.empty()) return std::nullopt;
-        return std::string(value);
-    }
-    return std::nullopt;
+    const settings::SettingsFile file = settings::readSettingsFile(settingsFile);
+    return file.state == settings::SettingsFile::State::Read ? file.value(kSettingKey) : std::nullopt;
 }
 
-std::optional<std::string> readTablePassPhrase() {
-    const char* fromEnvironment = std::getenv(kEnvironmentVariable);
-    if (fromEnvironment && *fromEnvironment) return std::string(fromEnvironment);
-    return readPassPhraseFile(settingsFileBesideLibrary());
+settings::Setting tablePassPhraseSetting() {
+    const std::string beside = settingsFileBesideLibrary();
+    return settings::lookUpSetting(kEnvironmentVariable, kSettingKey,
+                                   settings::settingsFiles(beside.substr(0, beside.rfind('/') + 1)));
 }
+
+std::optional<std::string> readTablePassPhrase() { return tablePassPhraseSetting().value; }
 
 }  // namespace casemix

@@ -67,6 +67,8 @@ struct CarriedItemCase {
     const char* returned;  // the value after grouping
 };
 
+void PrintTo(const CarriedItemCase& c, std::ostream* out) { *out << c.item; }
+
 // Some derived items are added only when absent; the others are overwritten.
 const CarriedItemCase kCarriedItems[] = {
     {"EpiCount", "7", "7"},        {"PDiag", "J189", "J189"},     {"SDiag", "", ""},
@@ -108,6 +110,8 @@ struct EpisodeFaultCase {
     std::vector<ErrorEntry> errors;
 };
 
+void PrintTo(const EpisodeFaultCase& c, std::ostream* out) { *out << c.name; }
+
 const EpisodeFaultCase kFaultCases[] = {
     {"DurationNotInItsList", [](EpisodeRecord& e) { e.setValue("EpiDur", "4"); },
      {plainError("EpiDur", "4", IsInvalid, EpisodeSection)}},
@@ -141,6 +145,8 @@ struct FieldListCase {
     const char* name;
     const char* removedList;  // rows taken out of the validation lists; "" for none
 };
+
+void PrintTo(const FieldListCase& c, std::ostream* out) { *out << c.name; }
 
 // The fields that grouping reads again are checked in their rule's place, also when a
 // list before them is missing and its rule is not added.
@@ -293,6 +299,8 @@ struct MissingTableRowCase {
     std::string TableTexts::*table;
     const char* row;  // removed from the table
 };
+
+void PrintTo(const MissingTableRowCase& c, std::ostream* out) { *out << c.name; }
 
 // Each row is the only one of a list or component that a preparation step needs.
 const MissingTableRowCase kMissingRowCases[] = {

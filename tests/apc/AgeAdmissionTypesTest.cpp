@@ -17,6 +17,8 @@ struct TypesCase {
     const char* emergencyType;
 };
 
+void PrintTo(const TypesCase& c, std::ostream* out) { *out << c.name; }
+
 const TypesCase kCases[] = {
     {"EighteenIsAChild", "18", "1", "11", "Child", "ELE", ""},
     {"NineteenIsAnAdult", "19", "2", "11", "Adult", "DAY", ""},

@@ -19,6 +19,8 @@ struct DurationCase {
     const char* reporting;
 };
 
+void PrintTo(const DurationCase& c, std::ostream* out) { *out << c.name; }
+
 const DurationCase kCases[] = {
     {"NetOfCareDays", "10", "3", "", "2", "1", "5", {"5", "3", "", "2"}, "5"},
     {"NeverBelowZero", "2", "5", nullptr, nullptr, "1", "0", {"0", "5", "", "0"}, "1"},

@@ -19,6 +19,8 @@ struct ChoiceCase {
     const char* flag;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+
 const ChoiceCase kCases[] = {
     {"TraumaComesFirst", "HT01Z", "JB01Z", "AA01A", "XX01Z", "EB10Z", false, "HT01Z", "M"},
     {"BurnsBeforeProcedure", nullptr, "JB01Z", "AA01A", nullptr, "EB10Z", false, "JB01Z", "B"},

@@ -49,6 +49,8 @@ struct DominantCase {
     TextList diagnoses;  // the spell's, after cleaning
 };
 
+void PrintTo(const DominantCase& c, std::ostream* out) { *out << c.name; }
+
 // Procedure ranks: A011 5, W011 4, B011 3, C011 2. Diagnosis ranks: K022 20000, K021 9999, I219 7, J189 4,
 // S720 2.
 const DominantCase kDominantCases[] = {
@@ -92,6 +94,8 @@ struct PncoCase {
     TextList expected;
     const char* primary;  // "PDiag": the dominant episode's first diagnosis, before cleaning
 };
+
+void PrintTo(const PncoCase& c, std::ostream* out) { *out << c.name; }
 
 // R69X is the only PNCO code.
 const PncoCase kPncoCases[] = {
@@ -150,6 +154,8 @@ struct ReportingCase {
     const char* duration;
     const char* reporting;
 };
+
+void PrintTo(const ReportingCase& c, std::ostream* out) { *out << c.name; }
 
 const ReportingCase kReportingCases[] = {
     {"ZeroDayOrdinaryAdmissionReportsOneDay", "1", "0", "0", "0", "1"},

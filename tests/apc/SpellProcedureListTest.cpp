@@ -16,6 +16,8 @@ struct AssemblyCase {
     std::vector<size_t> expectedEpisodes;  // which episode each element came from
 };
 
+void PrintTo(const AssemblyCase& c, std::ostream* out) { *out << c.name; }
+
 const AssemblyCase kCases[] = {
     {"GapsShrinkAndTrailingBlanksVanish",
      {{"A", "", "", "B"}, {"C", ""}},

@@ -21,6 +21,8 @@ struct SpellCheckCase {
     std::vector<ErrorEntry> errors;
 };
 
+void PrintTo(const SpellCheckCase& c, std::ostream* out) { *out << c.name; }
+
 ErrorEntry spellEntry(const char* field, int32_t code) { return plainError(field, "", code, EpisodeSection); }
 
 const SpellCheckCase kCases[] = {

@@ -17,6 +17,8 @@ struct TrimpointCase {
     const char* excess;
 };
 
+void PrintTo(const TrimpointCase& c, std::ostream* out) { *out << c.name; }
+
 // EB10Z: episode 6, planned spell 5, other spell 8.
 const TrimpointCase kCases[] = {
     {"EpisodeBeyondTrimpoint", false, "EB10Z", "10", nullptr, "6", "4"},

@@ -33,6 +33,8 @@ struct UnbundledCase {
     bool result;
 };
 
+void PrintTo(const UnbundledCase& c, std::ostream* out) { *out << c.name; }
+
 // Group one: Uassess U001; UChem1 C001, C002; UChem2 X901 (UZ05), X902 (UZ06); UDrugs D001 when a site code
 // follows, D002+; URad C001. Specialty: UNPCC 315, 316 (UZ01Z). Group two: URadiot1 C002, R001; URadiot2 X903
 // (UZ01Z, UZ05); Urehab H001; URenal N001.
@@ -146,6 +148,8 @@ struct PalliativeCase {
     const char* days;
     TextList unbundled;
 };
+
+void PrintTo(const PalliativeCase& c, std::ostream* out) { *out << c.name; }
 
 // USPC1: 315 gives USPC1A, 320 gives "UZ99"; the "SPC3" fallback gives USPC3A for 1 to 3 days.
 const PalliativeCase kPalliativeCases[] = {

@@ -35,8 +35,9 @@ TEST(BatchGroup, ManyJobsWriteExactlyWhatOneJobWrites) {
     for (int copy = 0; copy < 40; ++copy) input += mixed + "\nnot json\n";
     const CommandResult one = runCasemix("group --quiet --jobs 1", input);
     const CommandResult eight = runCasemix("group --quiet --jobs 8", input);
-    ASSERT_EQ(one.status, 0) << one.err;
-    ASSERT_EQ(eight.status, 0) << eight.err;
+    ASSERT_EQ(one.status, 3) << one.err;  // the blank and malformed lines
+    ASSERT_EQ(eight.status, 3) << eight.err;
+    EXPECT_EQ(one.err, eight.err) << "the faults are reported in input order";
     EXPECT_EQ(lines(one.out).size(), lines(input).size());
     EXPECT_TRUE(one.out == eight.out) << "the outputs of 1 and 8 jobs differ";
 }
@@ -108,7 +109,8 @@ TEST(BatchGroup, TheSummaryCountsSpellsSuccessesErrorsAndHrgs) {
     const std::string hrg = first["Episodes"][0]["HRG"].GetString();
     EXPECT_EQ(readWholeFile(summaryFile),
               "{\"records\":3,\"spells\":3,\"episodes\":2,\"successes\":2,\"rejectedRows\":0,"
-              "\"errors\":{\"Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL\":1},"
+              "\"faults\":0,\"faultsByKind\":{},"
+              "\"errors\":{\"PLUGIN: Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL\":1},"
               "\"topHrgs\":[{\"HRG\":\"" + hrg + "\",\"count\":2}]}\n");
 }
 

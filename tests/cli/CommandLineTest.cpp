@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"CsvOutputWithoutMode", "group --output-format csv", "", 2, "", "--mode"},
         CommandCase{"UnknownFormat", "group --input-format xml", "", 2, "", "xml"},
         CommandCase{"ZeroJobs", "group --jobs 0", "", 2, "", "--jobs"},
-        CommandCase{"CsvOutputOfAnUnknownMode", "group --output-format csv --mode XYZ", "", 2, "", "no mode XYZ"},
+        CommandCase{"CsvOutputOfAnUnknownMode", "group --output-format csv --mode XYZ", "", 2, "",
+                    "unknown mode XYZ; the tables prepare APC, NAC, EM, ACC, NCC, PCC, NRD"},
+        CommandCase{"JsonOutputOfAnUnknownMode", "group --mode XYZ", "", 2, "", "unknown mode XYZ"},
         CommandCase{"HelpOfTheCommand", "--help", "", 0, "group", ""},
         CommandCase{"HelpOfGroup", "group --help", "", 0, "--tables", ""},
         CommandCase{"HelpOfSchema", "schema --help", "", 0, "--pretty", ""},
@@ -73,14 +75,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "result: ready", ""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.label); });
 
-TEST(Group, AnswersEveryLineInOrderAlsoBlankAndMalformedOnes) {
+TEST(Group, AnswersEveryLineInOrderAndReportsThoseAnsweredEmpty) {
     const std::string input =
         "{\"Group\":\"NONE\",\"Spell\":{\"Id\":\"a\",\"Episodes\":[{\"Id\":\"1\"}]}}\n"
         "\n"
         "not json\n"
         "{\"Group\":\"NONE\",\"Spell\":{\"Id\":\"b\"}}";  // the last line has no line feed
     const CommandResult result = runCasemix("group -", input);
-    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("line 2: blank line; answered {}\n"));
+    EXPECT_THAT(result.err, HasSubstr("line 3: not a groupable request: not valid JSON: Invalid value. (byte 2); answered {}\n"));
+    EXPECT_THAT(result.err, HasSubstr("answered {} for a fault: 2\n"));
     const std::string unknown =
         "\"Errors\":[{\"Field\":\"PLUGIN\",\"Message\":\"Unknown grouping method, please use "
         "APC/ACC/PCC/NAC/EM/NCC/RENAL\",\"Value\":\"\",\"Index\":\"\",\"Section\":\"episode\"}]";
@@ -95,7 +100,8 @@ TEST(Group, SurvivesRequestsNested100000LevelsDeep) {
     const std::string deepValid = "{\"Group\":\"EM\",\"Spell\":{\"Id\":\"deep\",\"Deep\":" + open + close + "}}";
     const std::string deepInvalid = "{\"Group\":\"EM\",\"Spell\":{\"Deep\":" + open + "}}";
     const CommandResult result = runCasemix("group --quiet", deepValid + "\n" + deepInvalid + "\n");
-    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("line 2: not a groupable request: not valid JSON"));
     EXPECT_EQ(result.out, "{\"Success\":true,\"Id\":\"deep\",\"Episodes\":[]}\n{}\n");
 }
 

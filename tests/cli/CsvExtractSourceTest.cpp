@@ -13,6 +13,10 @@ namespace casemix::cli {
 namespace {
 
 struct ExtractCase {
+    ExtractCase(const char* label, std::string csv, std::vector<std::string> requests,
+                std::vector<std::string> keys = {}, int64_t rejected = 0, std::string diagnostics = "")
+        : label(label), csv(std::move(csv)), requests(std::move(requests)), keys(std::move(keys)), rejected(rejected),
+          diagnostics(std::move(diagnostics)) {}
     const char* label;
     std::string csv;
     std::vector<std::string> requests;
@@ -26,16 +30,26 @@ struct Extracted {
     std::vector<std::string> keys;
     int64_t rejected = 0;
     std::string diagnostics;
+    std::string failure;
 };
 
-Extracted extract(const std::string& csv, CsvLayout layout) {
+// A file holding text, read from its start.
+FILE* fileOf(const std::string& text) {
+    FILE* file = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    return file;
+}
+
+Extracted extract(const std::string& csv, CsvLayout layout, size_t maxLine = 1 << 20) {
     Extracted result;
-    FILE* input = fmemopen(const_cast<char*>(csv.data()), csv.size(), "r");
+    FILE* input = fileOf(csv);
     char* diagnostics = nullptr;
     size_t diagnosticsSize = 0;
     FILE* messages = open_memstream(&diagnostics, &diagnosticsSize);
     {
-        CsvExtractSource source(input, std::move(layout), messages);
+        LineReader reader(fileno(input), maxLine);
+        CsvExtractSource source(reader, std::move(layout), messages);
         EXPECT_TRUE(source.start()) << source.failureReason();
         GroupingWork work;
         while (source.next(work)) {
@@ -43,6 +57,7 @@ Extracted extract(const std::string& csv, CsvLayout layout) {
             result.keys.push_back(work.key);
         }
         result.rejected = source.rejected();
+        result.failure = source.failure();
     }
     std::fclose(messages);
     std::fclose(input);
@@ -51,7 +66,16 @@ Extracted extract(const std::string& csv, CsvLayout layout) {
     return result;
 }
 
-const CsvLayout kLayout{"APC", "Spell", "", "Id"};
+CsvLayout layoutOf(const char* mode, const char* spellKey, const char* spellId, const char* episodeId) {
+    CsvLayout layout;
+    layout.mode = mode;
+    layout.spellKeyColumn = spellKey;
+    layout.spellIdColumn = spellId;
+    layout.episodeIdColumn = episodeId;
+    return layout;
+}
+
+const CsvLayout kLayout = layoutOf("APC", "Spell", "", "Id");
 
 class CsvExtract : public ::testing::TestWithParam<ExtractCase> {};
 
@@ -59,9 +83,11 @@ void PrintTo(const ExtractCase& c, std::ostream* out) { *out << c.label; }
 
 TEST_P(CsvExtract, BuildsOneRequestPerSpell) {
     const ExtractCase& c = GetParam();
-    const Extracted result = extract(c.csv, kLayout);
+    const Extracted result = extract(c.csv, kLayout, 256);
     EXPECT_EQ(result.requests, c.requests);
-    if (!c.keys.empty()) EXPECT_EQ(result.keys, c.keys);
+    if (!c.keys.empty()) {
+        EXPECT_EQ(result.keys, c.keys);
+    }
     EXPECT_EQ(result.rejected, c.rejected);
     EXPECT_EQ(result.diagnostics, c.diagnostics);
 }
@@ -108,20 +134,77 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractCase{"ALastRowWithoutALineFeedCounts",
                     "Spell,Id\ns,1",
                     {R"({"Group":"APC","Spell":{"Id":"s","Episodes":[{"Id":"1"}]}})"}},
-        ExtractCase{"AHeaderAloneGivesNoRequest", "Spell,Id\n", {}}),
+        ExtractCase{"AHeaderAloneGivesNoRequest", "Spell,Id\n", {}},
+        // A byte that is not UTF-8 loses its row only, named by its line.
+        ExtractCase{"ARowThatIsNotUtf8IsSkippedWithItsLine",
+                    "Spell,Id,Note\ns,1,caf\xE9\ns,2,caf\xC3\xA9\n",
+                    {"{\"Group\":\"APC\",\"Spell\":{\"Id\":\"s\",\"Episodes\":[{\"Id\":\"2\",\"Note\":\"caf\xC3\xA9\"}]}}"},
+                    {},
+                    1,
+                    "casemix: line 2: not valid UTF-8 (byte 8 of line 2; for Latin-1 input, --encoding latin1); row skipped\n"},
+        ExtractCase{"ALineOverTheLimitIsSkippedAndTheNextReadAfresh",
+                    "Spell,Id,Note\ns,1,\"" + std::string(300, 'n') + "\ns,2,x\n",
+                    {R"({"Group":"APC","Spell":{"Id":"s","Episodes":[{"Id":"2","Note":"x"}]}})"},
+                    {},
+                    1,
+                    "casemix: line 2: over the line limit: 305 bytes, the limit is 256 (--max-line); row skipped\n"}),
     [](const ::testing::TestParamInfo<ExtractCase>& info) { return std::string(info.param.label); });
 
 TEST(CsvExtract, SpellAndEpisodeIdsComeFromTheirNamedColumns) {
-    const Extracted result = extract("Key,SpellNo,EpNo,Age\nk,S9,E1,40\n", CsvLayout{"NCC", "Key", "SpellNo", "EpNo"});
+    const Extracted result = extract("Key,SpellNo,EpNo,Age\nk,S9,E1,40\n", layoutOf("NCC", "Key", "SpellNo", "EpNo"));
     EXPECT_EQ(result.requests,
               std::vector<std::string>{R"({"Group":"NCC","Spell":{"Id":"S9","Episodes":[{"Id":"E1","Age":"40"}]}})"});
     EXPECT_EQ(result.keys, std::vector<std::string>{"k"});
 }
 
+TEST(CsvExtract, ReadsOtherDelimitersAndLatin1WhenTold) {
+    CsvLayout layout = kLayout;
+    layout.delimiter = ';';
+    layout.encoding = InputEncoding::latin1;
+    const Extracted result = extract("Spell;Id;Note\ns;1;caf\xE9, cr\xE8me\n", layout);
+    EXPECT_EQ(result.requests,
+              std::vector<std::string>{"{\"Group\":\"APC\",\"Spell\":{\"Id\":\"s\",\"Episodes\":[{\"Id\":\"1\","
+                                       "\"Note\":\"caf\xC3\xA9, cr\xC3\xA8me\"}]}}"});
+    EXPECT_EQ(result.diagnostics, "");
+}
+
+TEST(CsvExtract, AnOpenQuoteAtTheEndDamagesTheExtractAndLosesOnlyItsRow) {
+    const Extracted result = extract("Spell,Id,Note\ns,1,x\nt,1,\"open\nu,1,y\n", kLayout);
+    EXPECT_EQ(result.requests,
+              std::vector<std::string>{R"({"Group":"APC","Spell":{"Id":"s","Episodes":[{"Id":"1","Note":"x"}]}})"});
+    EXPECT_EQ(result.rejected, 1);
+    EXPECT_EQ(result.diagnostics,
+              "casemix: line 3: a quote opened here is never closed; it swallowed 2 lines (16 bytes) to the end of "
+              "the input; row skipped\n");
+    EXPECT_EQ(result.failure, "the extract is damaged: a quote opened on line 3 is never closed");
+}
+
+TEST(CsvExtract, ColumnsThatAreNoItemOfTheModeAreNamedOnceWithTheNearestItem) {
+    CsvLayout layout = kLayout;
+    layout.items = ModeInputs{{"Id", "Age", "SEX"}, {"Diagnosis", "Procedure"}};
+    const Extracted result =
+        extract("Spell,Id,Diagnosis1,Procedure_2,age,Diagnosis_X,Colour,Colour\ns,1,A,B,4,C,D,E\n", layout);
+    EXPECT_EQ(result.requests.size(), 1u);
+    EXPECT_EQ(result.diagnostics,
+              "casemix: Diagnosis1: not an item of APC; did you mean Diagnosis_1?\n"
+              "casemix: age: not an item of APC; did you mean Age?\n"
+              "casemix: Diagnosis_X: not an item of APC; did you mean Diagnosis_1?\n"
+              "casemix: Colour: not an item of APC\n");
+}
+
+TEST(CsvExtract, NearestNameSuggestsOnlyLikelyMisspellings) {
+    const std::vector<std::string> names{"Diagnosis_1", "Age", "EpiDur", "PROCODET"};
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"Diagnosis1", "Diagnosis_1"}, {"diagnosis_1", "Diagnosis_1"}, {"AGE", "Age"},      {"EpiDuration", ""},
+        {"PROCODE", "PROCODET"},       {"Ag", ""},                     {"Colour", ""},      {"EpDur", "EpiDur"},
+    };
+    for (const auto& [name, nearest] : cases) EXPECT_EQ(nearestName(name, names), nearest) << name;
+}
+
 TEST(CsvExtract, AHeaderWithoutTheSpellKeyIsRefused) {
-    std::string csv = "Id,Age\n1,40\n";
-    FILE* input = fmemopen(csv.data(), csv.size(), "r");
-    CsvExtractSource source(input, kLayout, stderr);
+    FILE* input = fileOf("Id,Age\n1,40\n");
+    LineReader reader(fileno(input), 1 << 20);
+    CsvExtractSource source(reader, kLayout, stderr);
     EXPECT_FALSE(source.start());
     EXPECT_EQ(source.failureReason(), "the CSV header has no column Spell");
     std::fclose(input);

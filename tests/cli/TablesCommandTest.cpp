@@ -2,6 +2,7 @@
 // sets through the command, as whoever maintains reference data uses it.
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -70,6 +71,31 @@ TEST(TablesCommand, CheckNamesTheMissingTableAndTheTablesItDidNotRead) {
     EXPECT_THAT(result.out, HasSubstr("RuleDefs.csv.enc               not loaded: cannot open " + folder + "/RuleDefs.csv.enc"));
     EXPECT_THAT(result.out, HasSubstr("Trimpoint.csv.enc              not read"));
     EXPECT_THAT(result.out, HasSubstr("none prepared"));
+}
+
+TEST(TablesCommand, CheckGivesEachModesStatusWithItsReasonThroughTheLibrary) {
+    const std::string plain = freshFolder("no_core4_plain");
+    const std::string folder = freshFolder("no_core4");
+    fs::create_directories(plain);
+    for (const std::string& table : kTables) fs::copy_file(kDemoCsv + "/" + table + ".csv", plain + "/" + table + ".csv");
+    // The trauma component's trigger rows are gone.
+    std::string triggers;
+    std::istringstream rows(readWholeFile(kDemoCsv + "/TriggerAndRulesToHrg.csv"));
+    for (std::string row; std::getline(rows, row);)
+        if (row.rfind("Core4,", 0) != 0) triggers += row + "\n";
+    std::ofstream(plain + "/TriggerAndRulesToHrg.csv", std::ios::trunc) << triggers;
+    ASSERT_EQ(runCasemix("tables encipher '" + plain + "' '" + folder + "'").status, 0);
+
+    const CommandResult result = runCasemix("tables check '" + folder + "'");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.out, HasSubstr("APC  FAILED to prepare: trigger kind Core4/ICD is not in TriggerAndRulesToHrg.csv.enc"));
+    EXPECT_THAT(result.out, HasSubstr("NAC  prepared"));
+    EXPECT_THAT(result.out, HasSubstr("fingerprint: "));
+
+    // The check asks the library it is given, like every other command.
+    const CommandResult elsewhere = runCasemix("--plugin /nonexistent/libcasemix.so tables check '" + folder + "'");
+    EXPECT_EQ(elsewhere.status, 1);
+    EXPECT_THAT(elsewhere.err, HasSubstr("cannot load plug-in /nonexistent/libcasemix.so"));
 }
 
 TEST(TablesCommand, WithoutAPassPhraseNothingIsEnciphered) {
@@ -162,6 +188,70 @@ INSTANTIATE_TEST_SUITE_P(
         SynthRequestsCase{"LongStaysOfOneMode", "--requests-mode NCC --requests-count 5 --requests-episodes 40",
                           {{"NCC", 5}}}),
     [](const ::testing::TestParamInfo<SynthRequestsCase>& info) { return std::string(info.param.label); });
+
+TEST(TablesCommand, EncipheringSealsTheSetAndASealedSetRefusesAChangedByte) {
+    const std::string folder = freshFolder("sealed");
+    ASSERT_EQ(runCasemix("tables encipher '" + kDemoCsv + "' '" + folder + "'", "", kPhrase).status, 0);
+    const std::string manifest = readWholeFile(folder + "/manifest.json");
+    EXPECT_THAT(manifest, HasSubstr("\"File\": \"TriggerAndRulesToHrg.csv.enc\""));
+    EXPECT_THAT(manifest, HasSubstr("\"Fingerprint\": \""));
+    const CommandResult sealed = runCasemix("tables check '" + folder + "'", "", kPhrase);
+    EXPECT_EQ(sealed.status, 0);
+    EXPECT_THAT(sealed.out, HasSubstr("manifest: verified"));
+
+    std::string changed = readWholeFile(folder + "/Code.csv.enc");
+    changed[changed.size() / 2] ^= 1;
+    writeWholeFile(folder + "/Code.csv.enc", changed);
+    const CommandResult check = runCasemix("tables check '" + folder + "'", "", kPhrase);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_THAT(check.out, HasSubstr(folder + "/Code.csv.enc: does not match manifest.json"));
+}
+
+TEST(TablesCommand, SealWritesAManifestOnlyForAnUnsealedSetThatLoads) {
+    const std::string folder = freshFolder("to_seal");
+    ASSERT_EQ(runCasemix("tables encipher '" + kDemoCsv + "' '" + folder + "'", "", kPhrase).status, 0);
+    const std::string written = readWholeFile(folder + "/manifest.json");
+
+    const CommandResult again = runCasemix("tables seal '" + folder + "'", "", kPhrase);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_THAT(again.err, HasSubstr("already seals this set"));
+
+    fs::remove(folder + "/manifest.json");
+    ASSERT_EQ(runCasemix("tables seal '" + folder + "'", "", kPhrase).status, 0);
+    // The same files give the same seal but for the time.
+    auto withoutTime = [](std::string text) {
+        const size_t line = text.find("\"Created\"");
+        text.erase(line, text.find('\n', line) - line);
+        return text.substr(0, text.find("\"Seal\""));
+    };
+    EXPECT_EQ(withoutTime(readWholeFile(folder + "/manifest.json")), withoutTime(written));
+
+    fs::remove(folder + "/manifest.json");
+    fs::resize_file(folder + "/Lists.csv.enc", 0);
+    const CommandResult broken = runCasemix("tables seal '" + folder + "'", "", kPhrase);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_THAT(broken.err, HasSubstr("cannot seal"));
+    EXPECT_THAT(broken.err, HasSubstr("Lists.csv.enc: no row loaded"));
+    EXPECT_FALSE(fs::exists(folder + "/manifest.json"));
+}
+
+TEST(TablesCommand, DecipheringWritesPlainTablesForTheOwnerOnlyAndRefusesNoise) {
+    const std::string enciphered = freshFolder("dec_source");
+    const std::string plain = freshFolder("dec_plain");
+    const std::string noise = freshFolder("dec_noise");
+    ASSERT_EQ(runCasemix("tables encipher '" + kDemoCsv + "' '" + enciphered + "'", "", kPhrase).status, 0);
+    ASSERT_EQ(runCasemix("tables decipher '" + enciphered + "' '" + plain + "'", "", kPhrase).status, 0);
+    for (const std::string& table : kTables) {
+        const fs::perms mode = fs::status(plain + "/" + table + ".csv").permissions();
+        EXPECT_EQ(mode & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << table;
+    }
+    const CommandResult wrong =
+        runCasemix("tables decipher '" + enciphered + "' '" + noise + "'", "", "CASEMIX_TABLE_PASSPHRASE=XX_0000notright");
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_THAT(wrong.err, HasSubstr("ValidationLists.csv.enc: does not decipher to text: is the pass phrase right?"));
+    EXPECT_THAT(wrong.err, Not(HasSubstr("XX_0000notright")));
+    for (const std::string& table : kTables) EXPECT_FALSE(fs::exists(noise + "/" + table + ".csv")) << table;
+}
 
 }  // namespace
 }  // namespace casemix::testing

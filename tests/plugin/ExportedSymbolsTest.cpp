@@ -21,10 +21,24 @@ std::set<std::string> definedDynamicSymbols(const std::string& library) {
         // "<address> <type> <name>"; demangled names hold spaces.
         const size_t first = text.find(' ');
         const size_t second = first == std::string::npos ? first : text.find(' ', first + 1);
-        if (second != std::string::npos) names.insert(text.substr(second + 1));
+        if (second == std::string::npos) continue;
+        // The version node itself is an absolute symbol, not an entry point.
+        if (text.compare(first + 1, second - first - 1, "A") == 0) continue;
+        names.insert(text.substr(second + 1));
     }
     pclose(pipe);
     return names;
+}
+
+// "CS_Prepare@@CASEMIX_1" -> "CS_Prepare", for the names that carry a version.
+std::set<std::string> withoutVersions(const std::set<std::string>& names, std::set<std::string>& unversioned) {
+    std::set<std::string> plain;
+    for (const std::string& name : names) {
+        const size_t at = name.find("@@CASEMIX_1");
+        if (at == std::string::npos || at + 11 != name.size()) unversioned.insert(name);
+        plain.insert(name.substr(0, at));
+    }
+    return plain;
 }
 
 TEST(ExportedSymbols, AreTheEntryPointsIProcessorAndTheGrouperCalls) {
@@ -63,7 +77,10 @@ TEST(ExportedSymbols, AreTheEntryPointsIProcessorAndTheGrouperCalls) {
         "casemix_version_number",
         "casemix_explain",
     };
-    EXPECT_EQ(definedDynamicSymbols(library), expected);
+    std::set<std::string> unversioned;
+    EXPECT_EQ(withoutVersions(definedDynamicSymbols(library), unversioned), expected);
+    EXPECT_TRUE(unversioned.empty()) << "every name belongs to the version node CASEMIX_1; "
+                                     << unversioned.size() << " do not, the first: " << *unversioned.begin();
 }
 
 }  // namespace

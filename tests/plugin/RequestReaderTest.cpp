@@ -33,6 +33,8 @@ struct MappingCase {
     std::string records;
 };
 
+void PrintTo(const MappingCase& c, std::ostream* out) { *out << c.name; }
+
 class RequestMapping : public ::testing::TestWithParam<MappingCase> {};
 
 TEST_P(RequestMapping, FillsTheRecords) {
@@ -106,6 +108,8 @@ struct ExtraItemsCase {
     ItemNames episodeItems;
 };
 
+void PrintTo(const ExtraItemsCase& c, std::ostream* out) { *out << c.name; }
+
 class ExtraItems : public ::testing::TestWithParam<ExtraItemsCase> {};
 
 TEST_P(ExtraItems, AreTheStringElementsInOrder) {
@@ -143,6 +147,8 @@ struct RejectedCase {
     const char* name;
     std::string request;
 };
+
+void PrintTo(const RejectedCase& c, std::ostream* out) { *out << c.name; }
 
 class RejectedRequest : public ::testing::TestWithParam<RejectedCase> {};
 

@@ -67,7 +67,9 @@ TEST(ParseWholeNumber, AcceptsOnlyASignAndDigitsWithinRange) {
     for (const Case& c : cases) {
         int32_t value = 12345;
         EXPECT_EQ(parseWholeNumber(c.text, value), c.accepted) << '"' << c.text << '"';
-        if (c.accepted) EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+        if (c.accepted) {
+            EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+        }
     }
 }
 
