@@ -150,7 +150,7 @@ if command -v valgrind >/dev/null && [ "${GROUP_ONLY:-0}" != 1 ]; then
     counted "$tables opening" "$bench/bench_grouper_handle" '/tables$' CS_Prepare casemix_open
   done | tee "$out/instructions.txt"
   rm -f "$out/callgrind.out"
-  awk '$4 == "libcasemix.so" && $3 == "CS_Process" { grouping[$1 " " $2] = $6 }
+  awk '$4 ~ /^libcasemix\.so/ && $3 == "CS_Process" { grouping[$1 " " $2] = $6 }
        $3 == "casemix::bench::parseAndWrite" { floor[$1 " " $2] = $6 }
        END { for (key in grouping) if (key in floor)
                printf "%s %.0f instructions against %.0f, %.2fx the floor\n", key, grouping[key], floor[key], grouping[key] / floor[key] }
