@@ -7,22 +7,19 @@
 
 namespace casemix {
 
-Processor::Processor() : state_(std::make_shared<const PreparedState>()) {}
+Processor::Processor() : owned_(std::make_shared<const PreparedState>()) { current_.store(owned_.get()); }
 
 Processor::~Processor() = default;
 
-std::shared_ptr<const PreparedState> Processor::current() const {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    return state_;
-}
-
 uint32_t Processor::Process(uint32_t, const char* request, char* buffer, uint32_t size) {
-    const std::shared_ptr<const PreparedState> state = current();
+    const StateReaders::Scope reading(readers_);
+    const PreparedState* state = current_.load(std::memory_order_seq_cst);
     return RequestHandler(state->modeRegistry).process(request, buffer, size);
 }
 
 uint32_t Processor::GetSchema(char* buffer, uint32_t size) {
-    const std::shared_ptr<const PreparedState> state = current();
+    const StateReaders::Scope reading(readers_);
+    const PreparedState* state = current_.load(std::memory_order_seq_cst);
     return SchemaWriter(state->modeRegistry).write(buffer, size);
 }
 
@@ -44,10 +41,11 @@ bool Processor::adopt(Preparation preparation) {
     // modes partly failed is used, as its failed modes answer in their
     // unprepared form.
     if (preparation.state) {
-        std::shared_ptr<const PreparedState> fresh = std::move(preparation.state);
-        std::lock_guard<std::mutex> swap(stateLock_);
-        state_.swap(fresh);
-        // The old state goes when its last caller is done, here or on that caller's thread.
+        std::shared_ptr<const PreparedState> old = std::move(owned_);
+        owned_ = std::move(preparation.state);
+        current_.store(owned_.get(), std::memory_order_seq_cst);
+        // Calls that started on the old state finish on it; then it goes.
+        readers_.waitForEarlierCalls();
     }
     outcome_ = std::move(preparation.outcome);
     return outcome_.succeeded();
@@ -92,8 +90,9 @@ struct Instance {
 }  // namespace
 
 std::shared_ptr<const PreparedState> Processor::releaseState() {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    return std::move(state_);
+    std::lock_guard<std::mutex> lock(prepareLock_);
+    // current_ keeps pointing at it: the caller keeps it alive.
+    return std::move(owned_);
 }
 
 Processor& processorInstance() {

@@ -3,6 +3,7 @@
 // specified entry points: it prepares the reference tables and the modes,
 // and dispatches requests and schema calls to them.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "casemix/plugin.h"
 #include "plugin/ModeRegistry.h"
 #include "plugin/Preparation.h"
+#include "plugin/StateReaders.h"
 #include "reference/TableSource.h"
 
 namespace casemix {
@@ -39,7 +41,7 @@ public:
     const char* lastPrepareErrorText() const;
     // The registry of the current state; for tests, which do not prepare
     // while they look at it.
-    const ModeRegistry& modeRegistry() const { return current()->modeRegistry; }
+    const ModeRegistry& modeRegistry() const { return current_.load()->modeRegistry; }
 
     // Hands the current state over and leaves the processor without one:
     // only for the library's own processor as the process exits.
@@ -47,13 +49,13 @@ public:
 
 private:
     bool adopt(Preparation preparation);
-    // The state that calls starting now group with; they keep it alive
-    // while they run, whatever preparation comes after.
-    std::shared_ptr<const PreparedState> current() const;
 
-    // Held only to copy or replace the pointer: a few nanoseconds a call.
-    mutable std::mutex stateLock_;
-    std::shared_ptr<const PreparedState> state_;
+    // The state calls starting now group with. A preparation publishes its
+    // state here, then waits for the calls that may still hold the old one
+    // before it lets the old one go.
+    std::atomic<const PreparedState*> current_{nullptr};
+    std::shared_ptr<const PreparedState> owned_;  // what current_ points at; written under prepareLock_
+    mutable StateReaders readers_;
     // Preparations run one at a time; the outcome is written under the lock.
     mutable std::mutex prepareLock_;
     PrepareOutcome outcome_;
