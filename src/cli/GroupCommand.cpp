@@ -14,7 +14,6 @@
 #include "cli/CsvResultFormatter.h"
 #include "cli/ExitCode.h"
 #include "cli/InputFile.h"
-#include "cli/JsonLinesSource.h"
 #include "cli/LineReader.h"
 #include "cli/ModeOutputs.h"
 #include "cli/PeakMemory.h"
@@ -98,15 +97,17 @@ int runGroup(const GroupOptions& options) {
     }
     PluginLibrary plugin;
     if (!openPlugin(plugin, options.pluginPath)) return kFailure;
-    if (!preparePlugin(plugin, tablesFolder(options.tables))) return kFailure;
+    // Grouping goes through a grouper of its own: it takes no lock per request.
+    const std::unique_ptr<Grouper> grouper = openGrouper(plugin, tablesFolder(options.tables));
+    if (grouper == nullptr) return kFailure;
 
     SchemaModes modes;
-    modes.read(plugin);
+    modes.read(*grouper);
     std::string mode;
     if (!options.mode.empty() && !resolveMode(modes, options.mode, mode)) return kUsage;
     const InputEncoding encoding = options.encoding == "latin1" ? InputEncoding::latin1 : InputEncoding::utf8;
 
-    std::unique_ptr<RequestSource> source;
+    std::unique_ptr<CsvExtractSource> extract;
     if (options.inputFormat == "csv") {
         CsvLayout layout;
         layout.mode = mode;
@@ -117,14 +118,11 @@ int runGroup(const GroupOptions& options) {
         layout.encoding = encoding;
         layout.items = modes.inputs(mode);
         layout.strict = options.strict;
-        auto extract = std::make_unique<CsvExtractSource>(reader, std::move(layout), stderr);
+        extract = std::make_unique<CsvExtractSource>(reader, std::move(layout), stderr);
         if (!extract->start()) {
             std::fprintf(stderr, "casemix: %s\n", extract->failureReason().c_str());
             return kUsage;
         }
-        source = std::move(extract);
-    } else {
-        source = std::make_unique<JsonLinesSource>(reader, encoding);
     }
 
     std::unique_ptr<ResponseFormatter> formatter;
@@ -143,9 +141,16 @@ int runGroup(const GroupOptions& options) {
     BatchProgress progressFigures;
     GroupingSummary summary;
     ProgressLine progress(progressFigures, input.size(), stderr, !options.quiet);
-    std::string failure;
-    const bool ranThrough = BatchGrouper(plugin, *formatter, settings)
-                                .run(*source, stdout, stderr, summary, progressFigures, failure);
+    const BatchGrouper batch(*grouper, *formatter, settings);
+    BatchOutcome outcome;
+    if (extract != nullptr) {
+        outcome = batch.run(*extract, stdout, stderr, summary, progressFigures);
+    } else {
+        // The JSON lines go to the grouping threads in chunks, beginning
+        // with the bytes read to recognise the input.
+        const JsonLinesInput lines{input.fd(), reader.unread(), reader.atEnd(), encoding, options.maxLine};
+        outcome = batch.run(lines, stdout, stderr, summary, progressFigures);
+    }
     progress.stop();
 
     if (!options.quiet) {
@@ -155,16 +160,16 @@ int runGroup(const GroupOptions& options) {
                      seconds > 0 ? static_cast<double>(summary.records()) / seconds : 0.0, peakMemoryMiB());
     }
     const bool summarized = options.summaryFile.empty() || writeSummaryFile(options.summaryFile, summary);
-    if (!ranThrough) {
-        std::fprintf(stderr, "casemix: %s\n", failure.c_str());
+    if (!outcome.ranThrough()) {
+        std::fprintf(stderr, "casemix: %s\n", outcome.failure.c_str());
         return kFailure;
     }
-    if (const std::string damaged = source->failure(); !damaged.empty()) {
-        std::fprintf(stderr, "casemix: %s\n", damaged.c_str());
+    if (!outcome.inputFailure.empty()) {
+        std::fprintf(stderr, "casemix: %s\n", outcome.inputFailure.c_str());
         return kFailure;
     }
     if (!summarized) return kFailure;
-    return source->rejected() > 0 || summary.faults() > 0 ? kInputRejected : kSuccess;
+    return summary.rejected() > 0 || summary.faults() > 0 ? kInputRejected : kSuccess;
 }
 
 }  // namespace casemix::cli
