@@ -24,6 +24,8 @@ namespace casemix::cli {
 namespace {
 
 constexpr std::string_view kEmpty = "{}";
+constexpr uint64_t kSmallestChunk = 4 << 10;
+constexpr uint64_t kChunksPerJobOfAFile = 8;
 
 struct Fault {
     int64_t line = 0;
@@ -31,9 +33,9 @@ struct Fault {
     std::string detail;
 };
 
-// A chunk is used again once written: its buffers keep their storage (up to
-// their standard size), so a long run allocates nothing for chunks after its
-// start and its memory cannot creep up with the input's length.
+// A chunk is used again once written: its buffers keep their usual room, so
+// a long run allocates nothing for chunks after its start and its memory
+// cannot creep up with the input's length.
 struct Chunk {
     uint64_t sequence = 0;
     LineChunk input;                  // JSON lines input
@@ -42,7 +44,6 @@ struct Chunk {
     ByteBuffer output;
     std::vector<Fault> faults;        // in input order
     bool relativeLines = false;       // the faults' lines count from the chunk's first line, as 1
-    GroupingSummary summary;          // of this chunk's responses, merged as it is written
     int64_t lineCount = 0;            // input lines the chunk held (JSON lines)
     int64_t records = 0;
     uint64_t inputEnd = 0;
@@ -52,11 +53,10 @@ struct Chunk {
         if (used == work.size()) work.emplace_back();
         return work[used];
     }
-    // Back to empty; buffers grown beyond their standard size give the memory back.
+    // Back to empty; buffers grown beyond their usual room give the memory back.
     void recycle(size_t inputBytes, size_t outputBytes) {
         used = 0;
         faults.clear();
-        summary = GroupingSummary();
         lineCount = records = 0;
         inputEnd = 0;
         readFailed = relativeLines = false;
@@ -70,8 +70,14 @@ struct Chunk {
 // The chunks in flight, and whose turn it is to be written.
 class ChunkPool {
 public:
-    explicit ChunkPool(size_t count) : chunks_(count), waiting_(count, nullptr) {
-        for (Chunk& chunk : chunks_) free_.push_back(&chunk);
+    // Each chunk gets its usual room at once: grown step by step, its
+    // buffers would leave the smaller blocks behind in the heap.
+    ChunkPool(size_t count, size_t inputRoom, size_t outputRoom) : chunks_(count), waiting_(count, nullptr) {
+        for (Chunk& chunk : chunks_) {
+            chunk.input.bytes.reserve(inputRoom);
+            chunk.output.reserve(outputRoom);
+            free_.push_back(&chunk);
+        }
     }
 
     // A chunk to fill, once one is free; null once the input has ended.
@@ -138,8 +144,8 @@ private:
 // The writer's side, used by one thread at a time (the pool hands the turn on).
 class OrderedOutput {
 public:
-    OrderedOutput(FILE* out, FILE* diagnostics, bool flushEach, GroupingSummary& summary, BatchProgress& progress)
-        : out_(out), diagnostics_(diagnostics), flushEach_(flushEach), summary_(summary), progress_(progress) {}
+    OrderedOutput(FILE* out, FILE* diagnostics, bool flushEach, BatchProgress& progress)
+        : out_(out), diagnostics_(diagnostics), flushEach_(flushEach), progress_(progress) {}
 
     void writeHeader(const std::string& header) {
         put(header.data(), header.size());
@@ -156,9 +162,8 @@ public:
                          fault.detail.empty() ? "" : ": ", fault.detail.c_str());
         put(chunk.output.data(), chunk.output.size());
         if (flushEach_) flush();
-        summary_.merge(chunk.summary);
         progress_.records.fetch_add(chunk.records, std::memory_order_relaxed);
-        progress_.inputBytes.store(chunk.inputEnd, std::memory_order_relaxed);
+        if (chunk.inputEnd > 0) progress_.inputBytes.store(chunk.inputEnd, std::memory_order_relaxed);
         linesWritten_ += chunk.lineCount;
         stopped_ = chunk.readFailed;
     }
@@ -176,7 +181,6 @@ private:
     FILE* out_;
     FILE* diagnostics_;
     const bool flushEach_;
-    GroupingSummary& summary_;
     BatchProgress& progress_;
     int64_t linesWritten_ = 0;
     bool stopped_ = false;
@@ -214,7 +218,8 @@ struct OutputRoom {
 
 // What one grouping thread keeps from request to request.
 struct Worker {
-    explicit Worker(uint64_t limit) : buffer(64 * 1024, limit) {}
+    explicit Worker(uint64_t limit) : buffer(ResponseBuffer::kMinimumSize, limit) {}
+    GroupingSummary summary;  // of the responses this thread wrote
     ResponseBuffer buffer;  // for responses that are formatted rather than written as they stand
     std::string decoded;    // a Latin-1 line in UTF-8
     std::string formatted;
@@ -240,19 +245,20 @@ public:
         chunk.inputEnd = in.inputEnd;
         chunk.readFailed = in.readFailed;
         int64_t line = 0;
-        if (in.overlong) {
-            ++line;
-            setKey(worker, in.firstLine);
-            answerEmpty(chunk, worker, line, "over the line limit", overLineLimit(in.overlongLength), 1);
-        }
-        const char* at = in.bytes.data();
-        const char* const end = at + in.bytes.size();
+        const std::string_view lines = in.lines();
+        const char* at = lines.data();
+        const char* const end = at + lines.size();
         while (at < end) {
             const auto* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
             const char* stop = feed != nullptr ? feed : end;
             ++line;
             groupLine(chunk, worker, std::string_view(at, static_cast<size_t>(stop - at)), line);
             at = feed != nullptr ? feed + 1 : end;
+        }
+        if (in.overlong) {
+            ++line;
+            setKey(worker, in.firstLine + line - 1);
+            answerEmpty(chunk, worker, line, "over the line limit", overLineLimit(in.overlongLength), 1);
         }
         chunk.lineCount = chunk.records = line;
     }
@@ -333,7 +339,7 @@ private:
             detail = "byte " + std::to_string(bad + 1);
         }
         if (kind != nullptr) return answerEmpty(chunk, worker, line, kind, std::move(detail), records);
-        chunk.summary.add(sized.text, records);
+        worker.summary.add(sized.text, records);
         if (asItStands_) {
             chunk.output.resize(offset + sized.text.size());
             chunk.output.push_back('\n');
@@ -344,8 +350,8 @@ private:
 
     void answerEmpty(Chunk& chunk, Worker& worker, int64_t line, std::string kind, std::string detail,
                      int64_t records) const {
-        chunk.summary.addFault(kind);
-        chunk.summary.add(kEmpty, records);
+        worker.summary.addFault(kind);
+        worker.summary.add(kEmpty, records);
         chunk.faults.push_back({line, std::move(kind), std::move(detail)});
         if (asItStands_) {
             chunk.output.append(kEmpty);
@@ -371,26 +377,28 @@ private:
 
 // Runs the threads: each claims a chunk, groups it and completes it.
 template <typename Claim, typename Group>
-BatchOutcome runChunks(const BatchSettings& settings, const ResponseFormatter& formatter, FILE* out,
+BatchOutcome runChunks(const BatchSettings& settings, size_t inputRoom, const ResponseFormatter& formatter, FILE* out,
                        FILE* diagnostics, GroupingSummary& summary, BatchProgress& progress, Claim claim,
                        Group group) {
     const unsigned jobs = std::max(1u, settings.jobs);
-    ChunkPool pool(std::max<size_t>(2, settings.chunksPerJob * jobs));
-    OrderedOutput output(out, diagnostics, settings.answerAsItComes, summary, progress);
+    // A chunk's output is given room for responses somewhat longer than its requests.
+    const size_t outputBytes = settings.chunkBytes + settings.chunkBytes / 2 + (16 << 10);
+    ChunkPool pool(std::max<size_t>(2, settings.chunksPerJob * jobs), inputRoom, outputBytes);
+    OrderedOutput output(out, diagnostics, settings.answerAsItComes, progress);
     std::string header;
     formatter.header(header);
     output.writeHeader(header);
-    // A chunk's output is given room for responses somewhat longer than its requests.
-    const size_t outputBytes = settings.chunkBytes * 2 + (64 << 10);
     const auto write = [&](Chunk& chunk) {
         output.write(chunk);
-        chunk.recycle(settings.chunkBytes, outputBytes);
+        chunk.recycle(inputRoom, outputBytes);
     };
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (unsigned job = 0; job < jobs; ++job) workers.push_back(std::make_unique<Worker>(settings.maxResponse));
     std::vector<std::thread> threads;
     threads.reserve(jobs);
     for (unsigned job = 0; job < jobs; ++job) {
-        threads.emplace_back([&] {
-            Worker worker(settings.maxResponse);
+        threads.emplace_back([&, job] {
+            Worker& worker = *workers[job];
             while (Chunk* chunk = pool.acquire()) {
                 bool claimed = false;
                 std::string failure;
@@ -401,7 +409,7 @@ BatchOutcome runChunks(const BatchSettings& settings, const ResponseFormatter& f
                     failure = "out of memory while reading the input";
                 }
                 if (!claimed) {
-                    chunk->recycle(settings.chunkBytes, outputBytes);
+                    chunk->recycle(inputRoom, outputBytes);
                     pool.endInput(chunk, failure);
                     break;
                 }
@@ -411,6 +419,7 @@ BatchOutcome runChunks(const BatchSettings& settings, const ResponseFormatter& f
         });
     }
     for (std::thread& thread : threads) thread.join();
+    for (const std::unique_ptr<Worker>& worker : workers) summary.merge(worker->summary);
     output.flush();
     BatchOutcome outcome;
     if (output.error() != 0) outcome.failure = std::string("writing the results failed: ") + std::strerror(output.error());
@@ -423,22 +432,26 @@ BatchOutcome runChunks(const BatchSettings& settings, const ResponseFormatter& f
 BatchOutcome BatchGrouper::run(const JsonLinesInput& input, FILE* out, FILE* diagnostics, GroupingSummary& summary,
                                BatchProgress& progress) const {
     const ChunkGrouper grouper(grouper_, formatter_, settings_.maxResponse, input.maxLine, input.encoding);
+    // A file too small to fill every job's chunks many times over is cut
+    // finer, so that every job takes a share of it.
+    BatchSettings settings = settings_;
+    if (input.size > 0)
+        settings.chunkBytes = std::clamp<uint64_t>(input.size / (std::max(1u, settings.jobs) * kChunksPerJobOfAFile),
+                                                   std::min(kSmallestChunk, settings_.chunkBytes), settings_.chunkBytes);
     ChunkReader::Settings reading;
-    reading.chunkBytes = settings_.chunkBytes;
+    reading.chunkBytes = settings.chunkBytes;
     reading.maxLine = static_cast<size_t>(std::min<uint64_t>(input.maxLine, std::numeric_limits<size_t>::max()));
     reading.answerAsItComes = settings_.answerAsItComes;
     reading.countLines = grouper.needsKeys();
     ChunkReader reader(input.fd, input.alreadyRead, input.alreadyEnded, reading);
-    int64_t linesRead = 0;
     BatchOutcome outcome = runChunks(
-        settings_, formatter_, out, diagnostics, summary, progress,
+        settings, reader.usualRoom(), formatter_, out, diagnostics, summary, progress,
         [&](Chunk& chunk) { return reader.next(chunk.input, chunk.sequence); },
         [&](Chunk& chunk, Worker& worker) { grouper.groupLines(chunk, worker); });
-    if (const int error = reader.error(); error != 0) {
-        linesRead = progress.records.load();
-        outcome.inputFailure = std::string("reading the input failed after line ") + std::to_string(linesRead) + ": " +
-                               std::strerror(error);
-    }
+    // Nothing after a failed read is written: the lines written are those read before it.
+    if (const int error = reader.error(); error != 0)
+        outcome.inputFailure = std::string("reading the input failed after line ") +
+                               std::to_string(progress.records.load()) + ": " + std::strerror(error);
     return outcome;
 }
 
@@ -474,7 +487,7 @@ BatchOutcome BatchGrouper::run(RequestSource& source, FILE* out, FILE* diagnosti
         chunk.sequence = sequence++;
         return true;
     };
-    BatchOutcome outcome = runChunks(settings_, formatter_, out, diagnostics, summary, progress, claim,
+    BatchOutcome outcome = runChunks(settings_, 0, formatter_, out, diagnostics, summary, progress, claim,
                                      [&](Chunk& chunk, Worker& worker) { grouper.groupRequests(chunk, worker); });
     summary.addRejected(source.rejected());
     outcome.inputFailure = source.failure();

@@ -28,8 +28,10 @@ namespace casemix::cli {
 
 struct BatchSettings {
     unsigned jobs = 1;
-    size_t chunkBytes = 256 << 10;   // input bytes a chunk takes (a longer line makes a longer chunk)
-    size_t requestsPerChunk = 256;   // a CSV extract's chunk closes early at this many requests
+    // Input bytes a chunk takes (a longer line makes a longer chunk); less
+    // for a file too small to give every job several chunks of this size.
+    size_t chunkBytes = 64 << 10;
+    size_t requestsPerChunk = 64;    // a CSV extract's chunk closes early at this many requests
     size_t chunksPerJob = 2;         // chunks in flight per job
     // Each chunk is written and flushed once grouped, and a chunk of a pipe
     // closes as soon as no further request is waiting in the input, so a
@@ -48,6 +50,7 @@ struct JsonLinesInput {
     int fd = -1;
     std::string_view alreadyRead;  // bytes taken from fd before, which come first
     bool alreadyEnded = false;     // fd gave the end of the input after them
+    uint64_t size = 0;             // the input's length when known (a regular file), else 0
     InputEncoding encoding = InputEncoding::utf8;
     uint64_t maxLine = 16u << 20;
 };

@@ -7,17 +7,23 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace casemix::cli {
 
 namespace {
 
-// Bytes read at a chunk's nominal end to find the last line end before it:
-// a few lines' worth, so that the part of a chunk read in the lock is small.
-constexpr size_t kWindow = 16 << 10;
-// Bytes read at a time while looking for the end of a line longer than a chunk.
+// Bytes read past a range to find the end of its last line: several lines' worth.
+constexpr size_t kPastRange = 8 << 10;
+// Room kept beyond that for a last line that goes on further, so that such
+// a line does not make the chunk's memory grow (and be given back) at once.
+constexpr size_t kLongLineRoom = 64 << 10;
+// Bytes read at a time while measuring a line over the limit.
 constexpr size_t kScanBlock = 64 << 10;
 
+const char* firstFeed(const char* from, size_t length) {
+    return length == 0 ? nullptr : static_cast<const char*>(std::memchr(from, '\n', length));
+}
 const char* lastFeed(const char* from, size_t length) {
     return length == 0 ? nullptr : static_cast<const char*>(memrchr(from, '\n', length));
 }
@@ -28,8 +34,8 @@ ChunkReader::ChunkReader(int fd, std::string_view alreadyRead, bool alreadyEnded
     : fd_(fd), settings_(settings), atEnd_(alreadyEnded) {
     struct stat status {};
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    if (!settings_.countLines && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && at >= 0 &&
-        static_cast<uint64_t>(at) >= alreadyRead.size()) {
+    if (!settings_.countLines && settings_.chunkBytes > 0 && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) &&
+        at >= 0 && static_cast<uint64_t>(at) >= alreadyRead.size()) {
         positional_ = true;
         // The bytes read already are read again from the file.
         base_ = static_cast<uint64_t>(at) - alreadyRead.size();
@@ -39,166 +45,169 @@ ChunkReader::ChunkReader(int fd, std::string_view alreadyRead, bool alreadyEnded
     }
 }
 
-int ChunkReader::error() const {
-    std::lock_guard lock(mutex_);
-    return error_;
+size_t ChunkReader::usualRoom() const {
+    return settings_.chunkBytes + (positional_ ? 1 + kPastRange + kLongLineRoom : 0);
 }
 
 void ChunkReader::fail(int error) {
-    error_ = error;
-    ended_ = true;
-}
-
-ssize_t ChunkReader::readAt(char* into, size_t length, uint64_t offset) {
-    for (;;) {
-        const ssize_t got = ::pread(fd_, into, length, static_cast<off_t>(base_ + offset));
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
-
-ssize_t ChunkReader::readMore(char* into, size_t length) {
-    for (;;) {
-        const ssize_t got = ::read(fd_, into, length);
-        if (got >= 0 || errno != EINTR) return got;
-    }
+    int none = 0;
+    error_.compare_exchange_strong(none, error != 0 ? error : EIO);
 }
 
 bool ChunkReader::next(LineChunk& chunk, uint64_t& sequence) {
     chunk.bytes.clear();
+    chunk.begin = chunk.end = 0;
     chunk.overlong = false;
     chunk.overlongLength = 0;
+    chunk.inputEnd = 0;
     chunk.readFailed = false;
-    Claim claim;
-    {
-        std::lock_guard lock(mutex_);
-        if (ended_) return false;
-        try {
-            if (!(positional_ ? claimPositional(chunk, claim) : claimInTurn(chunk))) return false;
-        } catch (...) {
-            ended_ = true;
-            throw;
-        }
-        sequence = sequence_++;
+    if (positional_) {
+        if (error_.load() != 0) return false;
+        const uint64_t range = nextRange_.fetch_add(1);
+        if (range >= (size_ + settings_.chunkBytes - 1) / settings_.chunkBytes) return false;
+        sequence = range;
+        return readRange(chunk, range);
     }
-    if (claim.length == 0) return true;
-    // The chunk's own bytes, read beside the other threads' reads.
-    chunk.bytes.reserve(claim.length);
+    std::lock_guard lock(mutex_);
+    if (ended_) return false;
+    try {
+        if (!claimInTurn(chunk)) return false;
+    } catch (...) {
+        ended_ = true;
+        throw;
+    }
+    sequence = sequence_++;
+    return true;
+}
+
+// Reads up to length bytes at offset (relative to the start); fewer only at
+// the end of the file or when reading failed.
+size_t ChunkReader::readAt(char* into, size_t length, uint64_t offset, bool& failed) {
+    // Nothing beyond the length the file had when it was opened.
+    length = static_cast<size_t>(std::min<uint64_t>(length, offset < size_ ? size_ - offset : 0));
     size_t done = 0;
-    while (done < claim.length) {
-        const ssize_t got = readAt(chunk.bytes.data() + done, claim.length - done, claim.from + done);
+    while (done < length) {
+        const ssize_t got = ::pread(fd_, into + done, length - done, static_cast<off_t>(base_ + offset + done));
         if (got > 0) {
             done += static_cast<size_t>(got);
-            continue;
-        }
-        if (got < 0) {
-            // The chunk keeps the whole lines read before the failure.
-            const int error = errno;
-            const char* feed = lastFeed(chunk.bytes.data(), done);
-            done = feed != nullptr ? static_cast<size_t>(feed - chunk.bytes.data()) + 1 : 0;
-            chunk.readFailed = true;
-            std::lock_guard lock(mutex_);
-            fail(error);
-        }
-        // Otherwise the file was cut short while it was read: the chunk ends with what was there.
-        break;
-    }
-    chunk.bytes.resize(done);
-    return true;
-}
-
-// Where the line that goes on at from ends: lineEnd is the offset of its
-// line feed (found) or the end of the file.
-bool ChunkReader::findLineEnd(uint64_t from, uint64_t& lineEnd, bool& found) {
-    window_.reserve(kScanBlock);
-    for (uint64_t at = from;;) {
-        const ssize_t got = readAt(window_.data(), kScanBlock, at);
-        if (got < 0) {
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
             fail(errno);
-            return false;
+            failed = true;
+            break;
         }
-        if (got == 0) {
-            lineEnd = at;
-            found = false;
-            return true;
+    }
+    return done;
+}
+
+// The chunk's last line is over the limit: measured to its end, which is
+// read in blocks and dropped. offset is where reading goes on, counted the
+// bytes of the line before it.
+void ChunkReader::skipToLineEnd(LineChunk& chunk, uint64_t offset, uint64_t counted) {
+    std::vector<char> block(kScanBlock);
+    for (;;) {
+        bool failed = false;
+        const size_t got = readAt(block.data(), block.size(), offset, failed);
+        if (failed) {
+            chunk.readFailed = true;
+            return;
         }
-        if (const auto* feed = static_cast<const char*>(std::memchr(window_.data(), '\n', static_cast<size_t>(got)))) {
-            lineEnd = at + static_cast<uint64_t>(feed - window_.data());
-            found = true;
-            return true;
+        const char* feed = firstFeed(block.data(), got);
+        const size_t line = feed != nullptr ? static_cast<size_t>(feed - block.data()) : got;
+        counted += line;
+        offset += line;
+        if (feed != nullptr || got < block.size()) {
+            chunk.overlong = true;
+            chunk.overlongLength = counted;
+            chunk.inputEnd = offset + (feed != nullptr ? 1 : 0);
+            return;
         }
-        at += static_cast<uint64_t>(got);
     }
 }
 
-bool ChunkReader::claimPositional(LineChunk& chunk, Claim& claim) {
-    const uint64_t start = next_;
-    if (start + settings_.chunkBytes >= size_) {
-        // Near the end: the file may have grown since it was opened.
-        struct stat status {};
-        if (::fstat(fd_, &status) == 0 && static_cast<uint64_t>(status.st_size) > base_ + size_)
-            size_ = static_cast<uint64_t>(status.st_size) - base_;
-    }
-    if (start >= size_) {
-        ended_ = true;
-        return false;
-    }
-    uint64_t end = std::min<uint64_t>(start + settings_.chunkBytes, size_);
-    if (end < size_) {
-        // The last line end before the nominal end, read backwards in windows.
-        window_.reserve(kWindow);
-        uint64_t searchEnd = end;
-        bool found = false;
-        while (searchEnd > start && !found) {
-            const uint64_t searchFrom = searchEnd - std::min<uint64_t>(kWindow, searchEnd - start);
-            const size_t length = static_cast<size_t>(searchEnd - searchFrom);
-            const ssize_t got = readAt(window_.data(), length, searchFrom);
-            if (got < 0) {
-                fail(errno);
-                return false;
-            }
-            if (const char* feed = lastFeed(window_.data(), std::min(length, static_cast<size_t>(got)))) {
-                end = searchFrom + static_cast<uint64_t>(feed - window_.data()) + 1;
-                found = true;
-            }
-            searchEnd = searchFrom;
+bool ChunkReader::readRange(LineChunk& chunk, uint64_t range) {
+    const uint64_t from = range * settings_.chunkBytes;
+    const uint64_t rangeEnd = std::min(from + settings_.chunkBytes, size_);
+    // Read from the byte before the range: a line starts at from if it is a line feed.
+    const uint64_t readFrom = from == 0 ? 0 : from - 1;
+    ByteBuffer& bytes = chunk.bytes;
+    size_t wanted = static_cast<size_t>(rangeEnd - readFrom) + kPastRange;
+    bytes.reserve(wanted);
+    bool failed = false;
+    size_t got = readAt(bytes.data(), wanted, readFrom, failed);
+    bytes.resize(got);
+    const auto cutAtLastLine = [&](size_t limit) {
+        const char* feed = lastFeed(bytes.data() + chunk.begin, limit - chunk.begin);
+        chunk.end = feed != nullptr ? static_cast<size_t>(feed - bytes.data()) + 1 : chunk.begin;
+        chunk.readFailed = true;
+        chunk.inputEnd = chunk.end > chunk.begin ? readFrom + chunk.end : 0;
+        return true;
+    };
+    // Positions in bytes: the range's last byte is at lastInRange.
+    const size_t lastInRange = static_cast<size_t>(rangeEnd - 1 - readFrom);
+    if (from > 0) {
+        // The first line feed from the byte before the range on; a line starts after it.
+        const char* feed = firstFeed(bytes.data(), std::min(got, lastInRange));
+        if (feed == nullptr) {
+            if (failed && got < lastInRange) return cutAtLastLine(chunk.begin);
+            return true;  // no line starts in the range
         }
-        if (!found) {
-            // One line longer than a chunk: read on to its end.
-            uint64_t lineEnd = 0;
-            bool feed = false;
-            if (!findLineEnd(end, lineEnd, feed)) return false;
-            end = lineEnd + (feed ? 1 : 0);
-            if (lineEnd - start > settings_.maxLine) {
-                chunk.overlong = true;
-                chunk.overlongLength = lineEnd - start;
-                next_ = chunk.inputEnd = end;
-                return true;
-            }
-        }
+        chunk.begin = static_cast<size_t>(feed - bytes.data()) + 1;
     }
-    next_ = chunk.inputEnd = end;
-    claim.from = start;
-    claim.length = static_cast<size_t>(end - start);
+    // The chunk's last line is the one holding the range's last byte: it ends at the next line feed.
+    size_t searched = std::min(lastInRange, got);
+    for (;;) {
+        if (const char* feed = firstFeed(bytes.data() + searched, got - searched)) {
+            chunk.end = static_cast<size_t>(feed - bytes.data()) + 1;
+            break;
+        }
+        if (failed) return cutAtLastLine(got);
+        if (got < wanted) {  // the end of the file: the last line may lack its line feed
+            chunk.end = got;
+            break;
+        }
+        const char* before = lastFeed(bytes.data() + chunk.begin, got - chunk.begin);
+        const size_t lineStart = before != nullptr ? static_cast<size_t>(before - bytes.data()) + 1 : chunk.begin;
+        if (got - lineStart > settings_.maxLine) {
+            // Over the limit: the whole lines before it are kept, it is only measured.
+            chunk.end = lineStart;
+            skipToLineEnd(chunk, readFrom + got, got - lineStart);
+            return true;
+        }
+        // A line longer than the room: the rest of the room, or more room,
+        // up to one byte over the limit.
+        searched = got;
+        const size_t toLimit = settings_.maxLine + 1 - (got - lineStart);
+        const size_t more = std::min(toLimit, std::max(kPastRange, got < bytes.capacity() ? bytes.capacity() - got : got));
+        wanted = got + more;
+        bytes.reserve(wanted);
+        got += readAt(bytes.data() + got, more, readFrom + got, failed);
+        bytes.resize(got);
+    }
+    chunk.inputEnd = readFrom + chunk.end;
     return true;
 }
 
-// A line over the limit: read on to its end, keeping only what follows it.
-bool ChunkReader::skipOverlong(LineChunk& chunk, uint64_t skipped) {
+// A line over the limit met while reading in turn: read on to its end,
+// keeping only what follows it.
+void ChunkReader::skipOverlongInTurn(LineChunk& chunk, uint64_t skipped) {
     ByteBuffer& bytes = chunk.bytes;
     for (;;) {
         bytes.clear();
         const ssize_t got = atEnd_ ? 0 : readMore(bytes.data(), bytes.capacity());
         if (got < 0) {
             fail(errno);
+            ended_ = true;
             chunk.readFailed = true;
-            return true;
+            return;
         }
         if (got == 0) {
-            ended_ = true;
+            ended_ = atEnd_ = true;
             break;
         }
         bytes.resize(static_cast<size_t>(got));
-        if (const auto* feed = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()))) {
+        if (const char* feed = firstFeed(bytes.data(), bytes.size())) {
             const size_t at = static_cast<size_t>(feed - bytes.data());
             skipped += at;
             carry_.append(std::string_view(feed + 1, bytes.size() - at - 1));
@@ -211,16 +220,24 @@ bool ChunkReader::skipOverlong(LineChunk& chunk, uint64_t skipped) {
     bytes.clear();
     chunk.overlong = true;
     chunk.overlongLength = skipped;
-    return true;
+    chunk.inputEnd = consumed_;
+    if (settings_.countLines) chunk.firstLine = ++lines_;
+}
+
+ssize_t ChunkReader::readMore(char* into, size_t length) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, into, length);
+        if (got >= 0 || errno != EINTR) return got;
+    }
 }
 
 bool ChunkReader::claimInTurn(LineChunk& chunk) {
     ByteBuffer& bytes = chunk.bytes;
-    bytes.reserve(settings_.chunkBytes);
+    bytes.reserve(std::max<size_t>(settings_.chunkBytes, 1));
     bytes.append(carry_.view());
     carry_.clear();
-    size_t scanned = 0;                   // bytes searched for the last line feed
-    size_t whole = 0;                     // bytes up to and with the last line feed
+    size_t scanned = 0;  // bytes searched for the last line feed
+    size_t whole = 0;    // bytes up to and with the last line feed
     bool atEnd = false;
     for (;;) {
         if (const char* feed = lastFeed(bytes.data() + scanned, bytes.size() - scanned))
@@ -228,15 +245,13 @@ bool ChunkReader::claimInTurn(LineChunk& chunk) {
         scanned = bytes.size();
         if (whole > 0 && (settings_.answerAsItComes || bytes.size() >= settings_.chunkBytes)) break;
         if (whole == 0 && bytes.size() > settings_.maxLine) {
-            const uint64_t skipped = bytes.size();
-            skipOverlong(chunk, skipped);
-            chunk.inputEnd = consumed_;
-            if (settings_.countLines) chunk.firstLine = ++lines_;
+            skipOverlongInTurn(chunk, bytes.size());
             return true;
         }
         // A line longer than the chunk: room for it, up to one byte over the limit.
         const size_t overLimit = settings_.maxLine < SIZE_MAX ? settings_.maxLine + 1 : SIZE_MAX;
-        if (bytes.room() == 0) bytes.reserve(std::max(std::min(bytes.capacity() * 2, overLimit), bytes.capacity() + 1));
+        if (bytes.room() == 0)
+            bytes.reserve(std::max(std::min(bytes.capacity() * 2, overLimit), bytes.capacity() + 1));
         const ssize_t got = atEnd_ ? 0 : readMore(bytes.end(), bytes.room());
         if (got == 0) {
             atEnd = atEnd_ = true;
@@ -245,6 +260,7 @@ bool ChunkReader::claimInTurn(LineChunk& chunk) {
         if (got < 0) {
             fail(errno);
             chunk.readFailed = true;
+            ended_ = true;
             break;
         }
         bytes.resize(bytes.size() + static_cast<size_t>(got));
@@ -255,10 +271,10 @@ bool ChunkReader::claimInTurn(LineChunk& chunk) {
     } else {
         carry_.append(std::string_view(bytes.data() + whole, bytes.size() - whole));
     }
-    bytes.resize(whole);
+    chunk.end = whole;
     if (whole == 0 && !chunk.readFailed) return false;
     consumed_ += whole;
-    chunk.inputEnd = consumed_;
+    chunk.inputEnd = whole > 0 ? consumed_ : 0;
     if (settings_.countLines) {
         chunk.firstLine = lines_ + 1;
         lines_ += std::count(bytes.data(), bytes.data() + whole, '\n');

@@ -148,7 +148,7 @@ int runGroup(const GroupOptions& options) {
     } else {
         // The JSON lines go to the grouping threads in chunks, beginning
         // with the bytes read to recognise the input.
-        const JsonLinesInput lines{input.fd(), reader.unread(), reader.atEnd(), encoding, options.maxLine};
+        const JsonLinesInput lines{input.fd(), reader.unread(), reader.atEnd(), input.size(), encoding, options.maxLine};
         outcome = batch.run(lines, stdout, stderr, summary, progressFigures);
     }
     progress.stop();
