@@ -15,8 +15,10 @@
 // the start of a line that has not fully arrived goes on to the next chunk.
 //
 // A line longer than a chunk but within the line limit makes its chunk
-// longer; a line over the limit is read to its end without being kept, and
-// the chunk only says how long it was. Every call is safe from many threads.
+// longer. A line over the limit that does not fit the chunk's room is read
+// to its end without being kept, and the chunk only says how long it was;
+// one that fits is handed out whole like any other (the reader of the
+// chunk checks every line's length). Every call is safe from many threads.
 
 #include <sys/types.h>
 
