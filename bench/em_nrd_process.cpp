@@ -67,6 +67,35 @@ void parseAndWrite(benchmark::State& state, const char* mode) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// One attendance of state.range(0) investigations and as many treatments,
+// valid codes of the demonstration tables given again and again: the pair
+// search tries each distinct pair once, so the time grows with the length
+// of the lists, not with the product of their lengths.
+void longAttendance(benchmark::State& state) {
+    if (casemix::bench::onSyntheticTables()) {
+        state.SkipWithError("made for the demonstration tables' codes");
+        return;
+    }
+    const auto codes = static_cast<size_t>(state.range(0));
+    static const char* const kTreatments[] = {"01", "02", "03", "04", "05", "06", "07",
+                                              "08", "09", "10", "11", "12", "99"};
+    std::string investigations, treatments;
+    for (size_t i = 0; i < codes; ++i) {
+        const std::string separator = i == 0 ? "" : ",";
+        const unsigned investigation = 1 + unsigned(i % 24);
+        investigations += separator + "\"" + (investigation < 10 ? "0" : "") + std::to_string(investigation) + "\"";
+        treatments += separator + "\"" + kTreatments[i % 13] + "\"";
+    }
+    const std::string request = "{\"Group\":\"EM\",\"Spell\":{\"Id\":\"long\",\"Episodes\":[{\"Id\":\"1\",\"Age\":\"30\","
+                                "\"AEPatGroup\":\"80\",\"Invest\":[" + investigations + "],\"Treat\":[" + treatments + "]}]}}";
+    if (!ready(state, {request})) return;
+    const casemix::bench::ProcessFunction process = loadedPlugin().process;
+    std::vector<char> buffer(kBufferSize);
+    for (auto _ : state) benchmark::DoNotOptimize(process(0, request.c_str(), buffer.data(), kBufferSize));
+    state.SetItemsProcessed(state.iterations() * int64_t(codes));
+}
+
+BENCHMARK(longAttendance)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(processRequests, NRD, "nrd");
 BENCHMARK_CAPTURE(parseAndWrite, NRD, "nrd");
 BENCHMARK_CAPTURE(processRequests, EM, "em");

@@ -69,10 +69,7 @@ done | sort | tee "$out/floor-ratios.txt"
 echo "== casemix group end to end: $spells APC spells"
 requests="$out/apc-spells.jsonl"
 # The one-episode-to-few-episode example spells, repeated with fresh Ids.
-awk -v total="$spells" 'length($0) < 2000 { line[n++] = $0 }
-  END { for (i = 0; i < total; i++) { s = line[i % n]; p = index(s, "\"Spell\":{\"Id\":\"")
-        if (p) print substr(s, 1, p + 14) i "-" substr(s, p + 15); else print s } }' \
-  examples/apc.jsonl >"$requests"
+awk -v total="$spells" -f bench/apc-spells.awk examples/apc.jsonl >"$requests"
 head -n 1000 "$requests" >"$out/apc-spells-1000.jsonl"
 
 run() { # jobs file -> the figures line of the summary of the fastest of three runs
@@ -156,3 +153,8 @@ for jobs in "${job_counts[@]}"; do
            j, s, n, l, l / s, fs, fl, fl / fs }'
 done | tee "$out/group-mixed-memory.txt"
 rm -f "$mixed" "$out/mixed-x4.jsonl"
+
+echo "== Python group_many against casemix group: $spells one-episode APC spells"
+python="$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$root/build-bench/CMakeCache.txt")"
+"${python:-python3}" bench/python_group_many.py --build "$root/build-bench" --spells "$spells" --jobs "1,8" |
+  tee "$out/python-group-many.txt"

@@ -4,7 +4,13 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libboost-dev rapidjson-dev libcli11-dev libcsv-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libgcrypt20-dev pkg-config binutils help2man dpkg-dev file man-db)
+          libbenchmark-dev libgcrypt20-dev pkg-config binutils help2man dpkg-dev file man-db
+          libjs-chart.js chromium python3
+          clang libclang-rt-14-dev)
+# The Python package, its tests and the recipes beyond one process.
+packages+=(python3-dev pybind11-dev python3-pytest python3-pandas python3-distributed parallel)
+# casemix serve and its tests.
+packages+=(libcpp-httplib-dev curl)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test; then builds and runs them all again
 # under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of
-# their own, and the concurrency tests under ThreadSanitizer. Fails on any
-# failure.
+# their own, the concurrency tests under ThreadSanitizer, and each fuzzer
+# for about a minute (CASEMIX_FUZZ_SECONDS). Fails on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -29,12 +29,39 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 count build-sanitize/ctest.log 'out of [0-9]+'
 
 echo "== concurrent grouping under ThreadSanitizer"
-CASEMIX_TARGETS="test_plugin test_cli" bash scripts/build.sh "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CASEMIX_TARGETS="test_plugin test_cli test_reference" bash scripts/build.sh "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCASEMIX_TSAN=ON -DCASEMIX_TESTS=ON
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build-tsan/tests/test_plugin --gtest_filter='ConcurrentGrouping*:GrouperApi*' | tee build-tsan/plugin.log
 count build-tsan/plugin.log 'PASSED  \] [0-9]+'
-build-tsan/tests/cli/test_cli --gtest_filter='BatchGroup.*' | tee build-tsan/cli.log
+build-tsan/tests/cli/test_cli --gtest_filter='BatchGroup.*:CompareCommand.Chunks*' | tee build-tsan/cli.log
 count build-tsan/cli.log 'PASSED  \] [0-9]+'
+# Table files are deciphered on threads of their own while the loader reads.
+build-tsan/tests/test_reference --gtest_filter='TablePrefetcher*:SealedTables*:DamagedTables*' | tee build-tsan/reference.log
+count build-tsan/reference.log 'PASSED  \] [0-9]+'
+# The service's threads: many clients, streams, reloads and a shutdown at once.
+python="$(command -v /usr/bin/python3 || command -v python3)"
+CASEMIX_EXECUTABLE="$root/build-tsan/casemix" CASEMIX_TEST_SLOWNESS=6 "$python" -m pytest -q -p no:cacheprovider \
+  --basetemp="$root/build-tsan/pytest" -k 'concurrent or shutdown or reload' tests/service | tee build-tsan/service.log
+count build-tsan/service.log '[0-9]+ passed'
+
+echo "== fuzzing under AddressSanitizer and UndefinedBehaviorSanitizer"
+# Each fuzzer runs for a bounded time from its committed seeds (plus what
+# earlier runs here found); a crash, leak or failed check stops the run.
+CC=clang CXX=clang++ CASEMIX_TARGETS="process_fuzzer table_fuzzer" bash scripts/build.sh "$root/build-fuzz" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCASEMIX_FUZZ=ON -DCASEMIX_TESTS=OFF
+fuzz_seconds="${CASEMIX_FUZZ_SECONDS:-60}"
+fuzz() { # fuzzer seeds [options...]
+  local name="$1" seeds="$2"
+  shift 2
+  mkdir -p "build-fuzz/found-$name"
+  build-fuzz/"$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
+    -artifact_prefix="build-fuzz/$name-" -print_final_stats=1 "$@" "build-fuzz/found-$name" "$seeds" \
+    >"build-fuzz/$name.log" 2>&1 || { tail -n 60 "build-fuzz/$name.log"; exit 1; }
+  grep -E "^(Done|stat::number_of_executed_units)" "build-fuzz/$name.log" || true
+  passed=$((passed + 1))
+}
+fuzz process_fuzzer fuzz/corpus -dict=fuzz/casemix.dict
+fuzz table_fuzzer fuzz/table-corpus -max_len=16384
 
 echo "test.sh: $passed passed, 0 failed"

@@ -149,12 +149,13 @@ CASEMIX_EXPORT int32_t casemix_schema(const casemix_grouper* grouper, char** doc
  * A JSON document about this grouper, into memory of the library's (free it
  * with casemix_free):
  *   {"Version": library version, "Plugin": {"Name", "Version", "Protocol", "Description"},
- *    "Tables": {"Folder", "Fingerprint", "Files": [{"File", "Attempted", "Opened", "Succeeded",
+ *    "Tables": {"Folder", "Fingerprint", "Verified", "Files": [{"File", "Attempted", "Opened", "Succeeded",
  *               "RowsLoaded", "RowsRead", "EndedBy", "EndRow"}, ...]},
  *    "Modes": [{"Code", "Description", "Status": "ready"|"failed", "Reason"}, ...],
  *    "Status": {"Code", "Reason"}}
  * Modes are in ascending code order; Fingerprint is "" when the tables did
- * not load. Never holds the pass phrase.
+ * not load; Verified is true when the set carried a manifest and every file
+ * matched it. Never holds the pass phrase. Members are only ever added.
  */
 CASEMIX_EXPORT int32_t casemix_info(const casemix_grouper* grouper, char** document, size_t* document_length);
 

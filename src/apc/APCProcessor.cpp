@@ -1,6 +1,7 @@
 #include "apc/APCProcessor.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "apc/AgeAdmissionTypes.h"
 #include "apc/EpisodeDurations.h"
@@ -8,6 +9,7 @@
 #include "apc/ItemCopy.h"
 #include "apc/SpellProcedureList.h"
 #include "grouping/CodeCase.h"
+#include "rules/GroupingObserver.h"
 
 namespace casemix {
 namespace {
@@ -152,7 +154,13 @@ bool APCProcessor::checkEpisode(EpisodeRecord& episode, CheckedItems& items) con
 }
 
 bool APCProcessor::groupEpisode(EpisodeRecord& episode, CheckedItems& items) const {
-    const bool valid = checkEpisode(episode, items);
+    bool valid = false;
+    {
+        const ObservedStep step(episode, "Validation");
+        valid = checkEpisode(episode, items);
+    }
+    std::optional<ObservedStep> step;
+    step.emplace(episode, "Preparation");
     TextList& diagnoses = items.diagnoses ? *items.diagnoses : episode.arrayRef("Diagnosis");
     TextList& procedures = items.procedures ? *items.procedures : episode.arrayRef("Procedure");
     items.reportFlag = &episode.valueRef("SpellReportFlag");
@@ -167,20 +175,38 @@ bool APCProcessor::groupEpisode(EpisodeRecord& episode, CheckedItems& items) con
         applyEpisodeDurations(episode);
 
     GateWriter gate(episode);
+    // Each step is marked for an explanation; the marks cost a test of a null pointer.
+    const auto next = [&](const char* name) {
+        step.reset();
+        step.emplace(episode, name);
+    };
+    next("Comorbidities");
     comorbidities_.apply(episode, diagnoses);
+    next("Code combination");
     codeCombination_.apply(episode, procedures, gate);
+    next("Unbundling");
     const bool unbundledValid = unbundled_.apply(episode, procedures, items.specialty, gate);
+    next("Palliative care");
     palliativeCare_.apply(episode, items.specialty);
+    next("Trauma");
     trauma_.apply(episode, diagnoses, procedures, gate);
+    next("Burns");
     burns_.apply(episode);
+    next("Procedure");
     procedure_.apply(episode, procedures, gate);
+    next("Global exception");
     globalException_.apply(episode);
+    next("Diagnosis");
     diagnosis_.apply(episode, diagnoses, gate);
+    next("HRG choice");
     chooseHrg(episode);
+    next("Programme budgeting category");
     episodeCategory_.apply(episode, diagnoses);
 
+    next("Outcome");
     episode.success = ready_ && unbundledValid && valid && episode.errors.empty();
     if (!episode.success) markUngrouped(episode);
+    next("Trim point");
     trimpoints_.apply(episode, false, items.duration, nullptr);
     return episode.success;
 }
@@ -203,7 +229,12 @@ bool APCProcessor::process(SpellRecord& spell) const {
 // A spell of one episode is that episode: its items are the spell's outputs.
 void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell, const CheckedItems& items) const {
     EpisodeRecord& episode = spell.episodes.front();
-    const bool spellChecked = spellValidator_ && spellValidator_->validate(spell);
+    bool spellChecked = false;
+    {
+        const ObservedStep step(spell, "Spell validation");
+        spellChecked = spellValidator_ && spellValidator_->validate(spell);
+    }
+    const ObservedStep step(episode, "Spell of one episode");
     const bool spellValid = episode.success && spellChecked;
     spell.outputRecord = &episode;
 
@@ -239,22 +270,40 @@ void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell, const CheckedItems& 
 }
 
 void APCProcessor::groupSpell(SpellRecord& spell, bool allGrouped) const {
+    std::optional<ObservedStep> step;
+    const auto next = [&](const char* name) {
+        step.reset();
+        step.emplace(spell, name);
+    };
+    next("Spell validation");
     if (!spell.findValue("EpiCount")) spell.setValue("EpiCount", std::to_string(spell.episodes.size()));
     const bool spellChecked = spellValidator_ && spellValidator_->validate(spell);
     const bool spellValid = allGrouped && spellChecked;
 
+    next("Spell procedures");
     assembleSpellProcedures(spell);
+    next("Code combination");
     codeCombination_.apply(spell);
+    next("Spell construction");
     spellBuilder_.apply(spell);
+    next("Comorbidities");
     comorbidities_.apply(spell);
+    next("Trauma");
     if (!spell.episodes.empty() && spell.episodes.front().findValue("TraumaHRG")) trauma_.apply(spell);
+    next("Burns");
     burns_.apply(spell);
+    next("Procedure");
     procedure_.apply(spell);
+    next("Global exception");
     globalException_.apply(spell);
+    next("Diagnosis");
     diagnosis_.apply(spell);
+    next("HRG choice");
     chooseHrg(spell);
+    next("Programme budgeting category");
     spellCategory_.applyToSpell(spell);
 
+    next("Outcome");
     std::erase_if(spell.errors, reportedOnEpisodes);
     applyAgeAdmissionTypes(spell);
     if (!spellValid) markUngrouped(spell);
@@ -262,6 +311,7 @@ void APCProcessor::groupSpell(SpellRecord& spell, bool allGrouped) const {
         TextList codes = spell.arrayRef("SSC");
         spell.arrayRef("SpellSSC") = std::move(codes);
     }
+    next("Trim point");
     trimpoints_.apply(spell, true);
     spell.success = !isUngrouped(spell);
 }

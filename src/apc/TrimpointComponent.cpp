@@ -1,4 +1,5 @@
 #include "apc/TrimpointComponent.h"
+#include "rules/GroupingObserver.h"
 
 #include <string_view>
 
@@ -25,6 +26,7 @@ bool TrimpointComponent::apply(EpisodeRecord& record, bool spellForm, const std:
     auto row = trimpoints_->find(record.valueRef("HRG"));
     if (row == trimpoints_->end()) return true;
     const TrimpointRecord& trimpoint = row->second;
+    if (record.observer != nullptr) [[unlikely]] record.observer->trimpointUsed(record, trimpoint);
 
     int32_t limit = trimpoint.episode;
     if (spellForm) {

@@ -218,7 +218,9 @@ struct OutputRoom {
 
 // What one grouping thread keeps from request to request.
 struct Worker {
-    explicit Worker(uint64_t limit) : buffer(ResponseBuffer::kMinimumSize, limit) {}
+    Worker(unsigned job, uint64_t limit) : job(job), buffer(ResponseBuffer::kMinimumSize, limit) {}
+    unsigned job;
+    GroupingWork observed;  // a JSON line as the observer sees it
     GroupingSummary summary;  // of the responses this thread wrote
     ResponseBuffer buffer;  // for responses that are formatted rather than written as they stand
     std::string decoded;    // a Latin-1 line in UTF-8
@@ -228,16 +230,18 @@ struct Worker {
 
 class ChunkGrouper {
 public:
-    ChunkGrouper(const Grouper& grouper, const ResponseFormatter& formatter, uint64_t maxResponse, uint64_t maxLine,
-                 InputEncoding encoding)
+    ChunkGrouper(const Grouper& grouper, const ResponseFormatter& formatter, const BatchSettings& settings,
+                 uint64_t maxLine, InputEncoding encoding)
         : grouper_(grouper),
           formatter_(formatter),
+          observe_(settings.observe),
           asItStands_(formatter.writesResponsesAsTheyStand()),
-          limit_(std::min(maxResponse, ResponseBuffer::kLargestLimit)),
+          limit_(std::min(settings.maxResponse, ResponseBuffer::kLargestLimit)),
           maxLine_(maxLine),
           encoding_(encoding) {}
 
-    bool needsKeys() const { return !asItStands_; }
+    // Whether each line's number must be known as it is grouped.
+    bool needsLineNumbers() const { return !asItStands_ || observe_ != nullptr; }
 
     void groupLines(Chunk& chunk, Worker& worker) const {
         const LineChunk& in = chunk.input;
@@ -258,7 +262,8 @@ public:
         if (in.overlong) {
             ++line;
             setKey(worker, in.firstLine + line - 1);
-            answerEmpty(chunk, worker, line, "over the line limit", overLineLimit(in.overlongLength), 1);
+            observeLine(worker, in.firstLine + line - 1, "",
+                        answerEmpty(chunk, worker, line, "over the line limit", overLineLimit(in.overlongLength), 1));
         }
         chunk.lineCount = chunk.records = line;
     }
@@ -267,10 +272,10 @@ public:
         for (size_t i = 0; i < chunk.used; ++i) {
             const GroupingWork& work = chunk.work[i];
             worker.key = work.key;
-            if (!work.fault.empty())
-                answerEmpty(chunk, worker, work.line, work.fault, work.faultDetail, work.records);
-            else
-                groupGuarded(chunk, worker, work.request, work.line, work.records);
+            const std::string_view response =
+                work.fault.empty() ? groupGuarded(chunk, worker, work.request, work.line, work.records)
+                                   : answerEmpty(chunk, worker, work.line, work.fault, work.faultDetail, work.records);
+            if (observe_) observe_(worker.job, work, response);
         }
     }
 
@@ -283,14 +288,34 @@ private:
         if (!asItStands_) worker.key = std::to_string(line);
     }
 
+    // What the observer sees of a JSON line.
+    void observeLine(Worker& worker, int64_t line, std::string_view request, std::string_view response) const {
+        if (!observe_) return;
+        GroupingWork& work = worker.observed;
+        work.request.assign(request);
+        work.key = std::to_string(line);
+        work.records = 1;
+        work.line = line;
+        observe_(worker.job, work, response);
+    }
+
     void groupLine(Chunk& chunk, Worker& worker, std::string_view line, int64_t number) const {
-        setKey(worker, chunk.input.firstLine + number - 1);
+        const int64_t lineNumber = chunk.input.firstLine + number - 1;  // with needsLineNumbers()
+        setKey(worker, lineNumber);
+        std::string_view request;
+        const std::string_view response = groupLineText(chunk, worker, line, number, request);
+        observeLine(worker, lineNumber, request, response);
+    }
+
+    // The response to a line; request receives the request grouped ("" for
+    // a line answered "{}" before grouping).
+    std::string_view groupLineText(Chunk& chunk, Worker& worker, std::string_view line, int64_t number,
+                                   std::string_view& request) const {
         if (line.size() > maxLine_) return answerEmpty(chunk, worker, number, "over the line limit", overLineLimit(line.size()), 1);
         static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
         if (chunk.sequence == 0 && number == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
             line.remove_prefix(kByteOrderMark.size());
         if (isBlank(line)) return answerEmpty(chunk, worker, number, "blank line", "", 1);
-        std::string_view request = line;
         if (encoding_ == InputEncoding::latin1) {
             worker.decoded.clear();
             appendLatin1AsUtf8(line, worker.decoded);
@@ -298,22 +323,26 @@ private:
         } else if (const size_t bad = firstInvalidUtf8(line); bad != std::string_view::npos) {
             return answerEmpty(chunk, worker, number, "not valid UTF-8",
                                "byte " + std::to_string(bad + 1) + " (for Latin-1 input, --encoding latin1)", 1);
+        } else {
+            request = line;
         }
-        groupGuarded(chunk, worker, request, number, 1);
+        return groupGuarded(chunk, worker, request, number, 1);
     }
 
-    void groupGuarded(Chunk& chunk, Worker& worker, std::string_view request, int64_t line, int64_t records) const {
+    std::string_view groupGuarded(Chunk& chunk, Worker& worker, std::string_view request, int64_t line,
+                                  int64_t records) const {
         const size_t offset = chunk.output.size();
         try {
-            group(chunk, worker, request, line, records);
+            return group(chunk, worker, request, line, records);
         } catch (const std::bad_alloc&) {
             chunk.output.resize(std::min(offset, chunk.output.size()));
-            answerEmpty(chunk, worker, line, "out of memory", "", records);
+            return answerEmpty(chunk, worker, line, "out of memory", "", records);
         }
     }
 
-    // Groups one request into the chunk's output, or answers it "{}" for its fault.
-    void group(Chunk& chunk, Worker& worker, std::string_view request, int64_t line, int64_t records) const {
+    // Groups one request into the chunk's output, or answers it "{}" for its
+    // fault; returns the response (valid until the worker's next request).
+    std::string_view group(Chunk& chunk, Worker& worker, std::string_view request, int64_t line, int64_t records) const {
         // The library's C entry point read a request up to its first NUL; so does this.
         const std::string_view groupable = request.substr(0, std::min(request.size(), strnlen(request.data(), request.size())));
         const auto call = [&](char* buffer, uint32_t size) { return grouper_.group(groupable, buffer, size); };
@@ -340,16 +369,17 @@ private:
         }
         if (kind != nullptr) return answerEmpty(chunk, worker, line, kind, std::move(detail), records);
         worker.summary.add(sized.text, records);
-        if (asItStands_) {
-            chunk.output.resize(offset + sized.text.size());
-            chunk.output.push_back('\n');
-        } else {
+        if (!asItStands_) {
             append(chunk, worker, sized.text);
+            return sized.text;
         }
+        chunk.output.resize(offset + sized.text.size());
+        chunk.output.push_back('\n');
+        return std::string_view(chunk.output.data() + offset, sized.text.size());
     }
 
-    void answerEmpty(Chunk& chunk, Worker& worker, int64_t line, std::string kind, std::string detail,
-                     int64_t records) const {
+    std::string_view answerEmpty(Chunk& chunk, Worker& worker, int64_t line, std::string kind, std::string detail,
+                                 int64_t records) const {
         worker.summary.addFault(kind);
         worker.summary.add(kEmpty, records);
         chunk.faults.push_back({line, std::move(kind), std::move(detail)});
@@ -359,6 +389,7 @@ private:
         } else {
             append(chunk, worker, kEmpty);
         }
+        return kEmpty;
     }
 
     void append(Chunk& chunk, Worker& worker, std::string_view response) const {
@@ -369,6 +400,7 @@ private:
 
     const Grouper& grouper_;
     const ResponseFormatter& formatter_;
+    const std::function<void(unsigned, const GroupingWork&, std::string_view)>& observe_;
     const bool asItStands_;
     const uint64_t limit_;
     const uint64_t maxLine_;
@@ -393,7 +425,7 @@ BatchOutcome runChunks(const BatchSettings& settings, size_t inputRoom, const Re
         chunk.recycle(inputRoom, outputBytes);
     };
     std::vector<std::unique_ptr<Worker>> workers;
-    for (unsigned job = 0; job < jobs; ++job) workers.push_back(std::make_unique<Worker>(settings.maxResponse));
+    for (unsigned job = 0; job < jobs; ++job) workers.push_back(std::make_unique<Worker>(job, settings.maxResponse));
     std::vector<std::thread> threads;
     threads.reserve(jobs);
     for (unsigned job = 0; job < jobs; ++job) {
@@ -431,7 +463,7 @@ BatchOutcome runChunks(const BatchSettings& settings, size_t inputRoom, const Re
 
 BatchOutcome BatchGrouper::run(const JsonLinesInput& input, FILE* out, FILE* diagnostics, GroupingSummary& summary,
                                BatchProgress& progress) const {
-    const ChunkGrouper grouper(grouper_, formatter_, settings_.maxResponse, input.maxLine, input.encoding);
+    const ChunkGrouper grouper(grouper_, formatter_, settings_, input.maxLine, input.encoding);
     // A file too small to fill every job's chunks many times over is cut
     // finer, so that every job takes a share of it.
     BatchSettings settings = settings_;
@@ -442,7 +474,7 @@ BatchOutcome BatchGrouper::run(const JsonLinesInput& input, FILE* out, FILE* dia
     reading.chunkBytes = settings.chunkBytes;
     reading.maxLine = static_cast<size_t>(std::min<uint64_t>(input.maxLine, std::numeric_limits<size_t>::max()));
     reading.answerAsItComes = settings_.answerAsItComes;
-    reading.countLines = grouper.needsKeys();
+    reading.countLines = grouper.needsLineNumbers();
     ChunkReader reader(input.fd, input.alreadyRead, input.alreadyEnded, reading);
     BatchOutcome outcome = runChunks(
         settings, reader.usualRoom(), formatter_, out, diagnostics, summary, progress,
@@ -457,7 +489,7 @@ BatchOutcome BatchGrouper::run(const JsonLinesInput& input, FILE* out, FILE* dia
 
 BatchOutcome BatchGrouper::run(RequestSource& source, FILE* out, FILE* diagnostics, GroupingSummary& summary,
                                BatchProgress& progress) const {
-    const ChunkGrouper grouper(grouper_, formatter_, settings_.maxResponse, 0, InputEncoding::utf8);
+    const ChunkGrouper grouper(grouper_, formatter_, settings_, 0, InputEncoding::utf8);
     std::mutex sourceLock;
     bool sourceEnded = false;
     uint64_t sequence = 0;

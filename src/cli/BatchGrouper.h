@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,12 @@ struct BatchSettings {
     // its next request.
     bool answerAsItComes = false;
     uint64_t maxResponse = 64u << 20;  // a longer response is answered "{}" as a fault
+    // When set, sees every request with its response, on the thread of the
+    // job (0 to jobs - 1) that grouped it. A JSON line's work holds its
+    // request (empty for a line answered "{}" before grouping), its line and
+    // one record; with it set, a file's lines are handed out in turn, as
+    // they must be numbered.
+    std::function<void(unsigned job, const GroupingWork& work, std::string_view response)> observe;
 };
 
 // JSON lines, one request a line, read from a file descriptor. Every line

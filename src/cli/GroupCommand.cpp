@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "cli/BatchGrouper.h"
@@ -14,11 +15,13 @@
 #include "cli/CsvResultFormatter.h"
 #include "cli/ExitCode.h"
 #include "cli/InputFile.h"
+#include "cli/JsonLinesSource.h"
 #include "cli/LineReader.h"
 #include "cli/ModeOutputs.h"
 #include "cli/PeakMemory.h"
 #include "cli/PreparedPlugin.h"
 #include "cli/ProgressLine.h"
+#include "cli/RunReport.h"
 
 namespace casemix::cli {
 
@@ -75,6 +78,51 @@ unsigned defaultJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+bool inputReadable(const GroupOptions& options, const InputFile& input, LineReader& reader, const char* command) {
+    if (looksCompressed(reader)) {
+        const std::string shown = options.input == "-" ? "FILE" : options.input;
+        std::fprintf(stderr, "casemix: %s is gzip-compressed; decompress it first: zcat %s | casemix %s -\n",
+                     input.name().c_str(), shown.c_str(), command);
+        return false;
+    }
+    if (reader.error() != 0) {
+        std::fprintf(stderr, "casemix: cannot read %s: %s\n", input.name().c_str(), std::strerror(reader.error()));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The requests of the options' input, read with the modes of a schema.
+std::unique_ptr<RequestSource> requestSourceFor(const GroupOptions& options, LineReader& reader,
+                                                const SchemaModes& modes, const std::string& mode) {
+    const InputEncoding encoding = options.encoding == "latin1" ? InputEncoding::latin1 : InputEncoding::utf8;
+    if (options.inputFormat != "csv") return std::make_unique<JsonLinesSource>(reader, encoding);
+    CsvLayout layout;
+    layout.mode = mode;
+    layout.spellKeyColumn = options.spellKey;
+    layout.spellIdColumn = options.spellId;
+    layout.episodeIdColumn = options.episodeId;
+    layout.delimiter = options.delimiter == "tab" ? '\t' : options.delimiter.front();
+    layout.encoding = encoding;
+    layout.items = modes.inputs(mode);
+    layout.strict = options.strict;
+    auto extract = std::make_unique<CsvExtractSource>(reader, std::move(layout), stderr);
+    if (extract->start()) return extract;
+    std::fprintf(stderr, "casemix: %s\n", extract->failureReason().c_str());
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<RequestSource> openRequestSource(const GroupOptions& options, const PluginLibrary& plugin,
+                                                 LineReader& reader, SchemaModes& modes, std::string& mode) {
+    modes.read(plugin);
+    if (!options.mode.empty() && !resolveMode(modes, options.mode, mode)) return nullptr;
+    return requestSourceFor(options, reader, modes, mode);
+}
+
 int runGroup(const GroupOptions& options) {
     if (!usageIsSound(options)) return kUsage;
     // Standard input is looked at before anything else opens a file, which
@@ -85,16 +133,7 @@ int runGroup(const GroupOptions& options) {
         return kUsage;
     }
     LineReader reader(input.fd(), static_cast<size_t>(options.maxLine));
-    if (looksCompressed(reader)) {
-        const std::string shown = options.input == "-" ? "FILE" : options.input;
-        std::fprintf(stderr, "casemix: %s is gzip-compressed; decompress it first: zcat %s | casemix group -\n",
-                     input.name().c_str(), shown.c_str());
-        return kUsage;
-    }
-    if (reader.error() != 0) {
-        std::fprintf(stderr, "casemix: cannot read %s: %s\n", input.name().c_str(), std::strerror(reader.error()));
-        return kUsage;
-    }
+    if (!inputReadable(options, input, reader, "group")) return kUsage;
     PluginLibrary plugin;
     if (!openPlugin(plugin, options.pluginPath)) return kFailure;
     // Grouping goes through a grouper of its own: it takes no lock per request.
@@ -102,28 +141,12 @@ int runGroup(const GroupOptions& options) {
     if (grouper == nullptr) return kFailure;
 
     SchemaModes modes;
-    modes.read(*grouper);
     std::string mode;
+    std::unique_ptr<RequestSource> extract;  // a CSV extract; JSON lines go to the threads in chunks
+    modes.read(*grouper);
     if (!options.mode.empty() && !resolveMode(modes, options.mode, mode)) return kUsage;
     const InputEncoding encoding = options.encoding == "latin1" ? InputEncoding::latin1 : InputEncoding::utf8;
-
-    std::unique_ptr<CsvExtractSource> extract;
-    if (options.inputFormat == "csv") {
-        CsvLayout layout;
-        layout.mode = mode;
-        layout.spellKeyColumn = options.spellKey;
-        layout.spellIdColumn = options.spellId;
-        layout.episodeIdColumn = options.episodeId;
-        layout.delimiter = options.delimiter == "tab" ? '\t' : options.delimiter.front();
-        layout.encoding = encoding;
-        layout.items = modes.inputs(mode);
-        layout.strict = options.strict;
-        extract = std::make_unique<CsvExtractSource>(reader, std::move(layout), stderr);
-        if (!extract->start()) {
-            std::fprintf(stderr, "casemix: %s\n", extract->failureReason().c_str());
-            return kUsage;
-        }
-    }
+    if (options.inputFormat == "csv" && !(extract = requestSourceFor(options, reader, modes, mode))) return kUsage;
 
     std::unique_ptr<ResponseFormatter> formatter;
     if (options.outputFormat == "csv") {
@@ -137,6 +160,11 @@ int runGroup(const GroupOptions& options) {
     settings.jobs = options.jobs != 0 ? options.jobs : defaultJobs();
     settings.maxResponse = options.maxResponse;
     settings.answerAsItComes = options.lineBuffered || (input.interactive() && !options.noLineBuffered);
+    std::optional<RunRecorder> recorder;
+    if (!options.reportFile.empty()) {
+        recorder.emplace(settings.jobs, options.inputFormat == "csv" ? mode : "");
+        settings.observe = [&](unsigned job, const GroupingWork& work, std::string_view response) { recorder->record(job, work, response); };
+    }
     const auto started = std::chrono::steady_clock::now();
     BatchProgress progressFigures;
     GroupingSummary summary;
@@ -169,6 +197,7 @@ int runGroup(const GroupOptions& options) {
         return kFailure;
     }
     if (!summarized) return kFailure;
+    if (recorder && !writeRunReport(options.reportFile, *recorder, options.input, tablesFolder(options.tables))) return kFailure;
     return summary.rejected() > 0 || summary.faults() > 0 ? kInputRejected : kSuccess;
 }
 

@@ -3,7 +3,14 @@
 // or a CSV extract in, JSON lines or CSV rows out, in input order.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "cli/InputFile.h"
+#include "cli/LineReader.h"
+#include "cli/ModeOutputs.h"
+#include "cli/PluginLibrary.h"
+#include "cli/RequestSource.h"
 
 namespace casemix::cli {
 
@@ -27,9 +34,20 @@ struct GroupOptions {
     bool noLineBuffered = false;  // ...or not; by default only when the input is a pipe or terminal
     bool quiet = false;       // no progress line and no summary on stderr
     std::string summaryFile;  // the summary as JSON
+    std::string reportFile;   // the report page of the run
 };
 
 int runGroup(const GroupOptions& options);
+
+// Shared with casemix compare. Whether the input can be read as it is (a
+// gzip file cannot); false after saying why on stderr, with the command
+// named in the hint.
+bool inputReadable(const GroupOptions& options, const InputFile& input, LineReader& reader, const char* command);
+// The requests of the options' input: JSON lines, or a CSV extract of the
+// mode, which is resolved against the prepared plug-in's schema (mode
+// receives it, "" when none is given). Null after saying why on stderr.
+std::unique_ptr<RequestSource> openRequestSource(const GroupOptions& options, const PluginLibrary& plugin,
+                                                 LineReader& reader, SchemaModes& modes, std::string& mode);
 
 // The grouping threads when --jobs is not given: the processors this
 // process may run on (its affinity mask), at least one.

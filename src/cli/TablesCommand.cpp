@@ -17,7 +17,9 @@
 #include "settings/PassPhraseSetting.h"
 #include "tablefiles/SyntheticTables.h"
 #include "tablefiles/TableCipher.h"
+#include "tablefiles/TableSeal.h"
 #include "tableformat/TableFileNames.h"
+#include "tableformat/TableManifest.h"
 
 namespace casemix::cli {
 
@@ -41,36 +43,96 @@ bool makeFolder(const std::string& folder) {
     return false;
 }
 
-using FileConversion = bool (*)(const std::string&, const std::string&, std::string_view);
+using FileConversion = std::string (*)(const std::string&, const std::string&, std::string_view);
 
-// Converts each of the seven files; every file is tried, so one run names all that fail.
-int convertTables(const std::string& fromFolder, const std::string& toFolder, bool enciphering) {
+// The rows each table of an unsealed folder loads, as the library loads them.
+std::string countTableRows(const std::string& folder, const std::string& passPhrase, const std::string& pluginPath,
+                           TableManifest& manifest) {
+    PluginLibrary plugin;
+    if (!openPlugin(plugin, pluginPath)) return "the library could not be loaded";
+    OpenStatus status;
+    const std::unique_ptr<Grouper> grouper = Grouper::open(plugin.api(), folder, status, true, passPhrase.c_str());
+    rapidjson::Document info;
+    if (grouper) info.Parse(grouper->info().c_str());
+    if (!grouper || info.HasParseError() || !info.IsObject() || !info.HasMember("Tables"))
+        return status.reason.empty() ? "the library gave no account of the tables" : status.reason;
+    const auto& files = info["Tables"]["Files"];
+    for (const auto& table : files.GetArray()) {
+        if (!table["Succeeded"].GetBool()) return status.reason.empty() ? table["EndedBy"].GetString() : status.reason;
+        for (ManifestEntry& entry : manifest.files)
+            if (entry.file == table["File"].GetString()) entry.rows = table["RowsLoaded"].GetInt64();
+    }
+    return {};
+}
+
+// Writes manifest.json for the seven enciphered files of folder (ending in
+// a separator), which must load in full: a set that does not load is never sealed.
+bool sealFolder(const std::string& folder, const std::string& passPhrase, const std::string& pluginPath) {
+    TableManifest manifest;
+    std::string failure = measureTableSet(folder, passPhrase, manifest);
+    if (failure.empty()) failure = countTableRows(folder, passPhrase, pluginPath, manifest);
+    if (!failure.empty()) {
+        std::fprintf(stderr, "casemix: cannot seal %s: %s\n", folder.c_str(), failure.c_str());
+        return false;
+    }
+    manifest.created = manifestTimeNow();
+    const std::string path = folder + kManifestFileName;
+    const std::string text = writeManifest(manifest);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (file) return true;
+    std::fprintf(stderr, "casemix: cannot write %s\n", path.c_str());
+    return false;
+}
+
+// Converts each of the seven files; every file is tried, so one run names
+// all that fail. An enciphered set is sealed.
+int convertTables(const std::string& fromFolder, const std::string& toFolder, bool enciphering,
+                  const std::string& pluginPath = "") {
     const std::optional<std::string> passPhrase = passPhraseOrComplain();
     if (!passPhrase) return kFailure;
     if (!makeFolder(toFolder)) return kFailure;
     const std::string from = tablesFolder(fromFolder);
     const std::string to = tablesFolder(toFolder);
+    // A manifest left from an earlier set would refuse the new files.
+    std::error_code ignored;
+    if (enciphering) std::filesystem::remove(to + kManifestFileName, ignored);
     const FileConversion convert = enciphering ? encipherTableFile : decipherTableFile;
     int status = kSuccess;
     for (const char* cipherName : kTableFileNames) {
         const std::string source = from + (enciphering ? plainName(cipherName) : cipherName);
         const std::string target = to + (enciphering ? cipherName : plainName(cipherName));
-        if (convert(source, target, *passPhrase)) continue;
-        std::fprintf(stderr, "casemix: cannot %s %s into %s\n", enciphering ? "encipher" : "decipher", source.c_str(),
-                     target.c_str());
+        const std::string failure = convert(source, target, *passPhrase);
+        if (failure.empty()) continue;
+        std::fprintf(stderr, "casemix: cannot %s %s: %s\n", enciphering ? "encipher" : "decipher", source.c_str(),
+                     failure.c_str());
         status = kFailure;
     }
+    if (status == kSuccess && enciphering && !sealFolder(to, *passPhrase, pluginPath)) status = kFailure;
     return status;
 }
 
 }  // namespace
 
-int runTablesEncipher(const std::string& sourceFolder, const std::string& outputFolder) {
-    return convertTables(sourceFolder, outputFolder, true);
+int runTablesEncipher(const std::string& sourceFolder, const std::string& outputFolder, const std::string& pluginPath) {
+    return convertTables(sourceFolder, outputFolder, true, pluginPath);
 }
 
 int runTablesDecipher(const std::string& inputFolder, const std::string& outputFolder) {
     return convertTables(inputFolder, outputFolder, false);
+}
+
+int runTablesSeal(const std::string& folder, const std::string& pluginPath) {
+    const std::optional<std::string> passPhrase = passPhraseOrComplain();
+    if (!passPhrase) return kFailure;
+    const std::string path = tablesFolder(folder);
+    if (std::filesystem::exists(std::filesystem::symlink_status(path + kManifestFileName))) {
+        std::fprintf(stderr, "casemix: %s%s already seals this set; remove it to seal the set again\n", path.c_str(),
+                     kManifestFileName);
+        return kFailure;
+    }
+    return sealFolder(path, *passPhrase, pluginPath) ? kSuccess : kFailure;
 }
 
 int runTablesCheck(const std::string& folder, const std::string& pluginPath) {
@@ -114,6 +176,10 @@ int runTablesCheck(const std::string& folder, const std::string& pluginPath) {
     if (anyAttempted && !anyRows) std::printf("all tables empty: is the pass phrase right?\n");
     const std::string fingerprint = info["Tables"]["Fingerprint"].GetString();
     if (!fingerprint.empty()) std::printf("fingerprint: %s\n", fingerprint.c_str());
+    const auto verified = info["Tables"].FindMember("Verified");
+    if (!fingerprint.empty() && !(verified == info["Tables"].MemberEnd()))
+        std::printf("manifest: %s\n", verified->value.GetBool() ? "verified, every file matches"
+                                                                : "none (tables seal DIR writes one)");
 
     std::printf("modes:\n");
     const auto& modes = info["Modes"];

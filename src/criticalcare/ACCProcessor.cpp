@@ -1,6 +1,9 @@
 #include "criticalcare/ACCProcessor.h"
 #include "grouping/UngroupedHrg.h"
 
+#include <optional>
+#include "rules/GroupingObserver.h"
+
 namespace casemix {
 namespace {
 
@@ -41,7 +44,14 @@ bool ACCProcessor::prepare(const ReferenceDatabase& database) {
 }
 
 void ACCProcessor::processPeriod(EpisodeRecord& episode) const {
+    std::optional<ObservedStep> step;
+    const auto next = [&](const char* name) {
+        step.reset();
+        step.emplace(episode, name);
+    };
+    next("Validation");
     if (validator_ != nullptr) validator_->validate(episode);
+    next("Day counts");
 
     // Gathered after validation, so an invalid count that has a substitute
     // is gathered as the substitute; a count the episode lacks is not added.
@@ -51,8 +61,11 @@ void ACCProcessor::processPeriod(EpisodeRecord& episode) const {
         days.push_back(count == nullptr ? std::string() : *count);
     }
 
+    next("ACC trigger");
     triggerStep_.apply(episode);
+    next("Critical care days");
     dayCountStep_.apply(episode);
+    next("Outcome");
 
     // A mode that is not ready still measures the period but cannot group it.
     if (episode.errors.empty() && ready()) {

@@ -1,6 +1,9 @@
 #include "criticalcare/NCCProcessor.h"
 #include "grouping/UngroupedHrg.h"
 
+#include <optional>
+#include "rules/GroupingObserver.h"
+
 #include "criticalcare/CriticalCareDates.h"
 #include "criticalcare/NccWeightBand.h"
 #include "records/Numbers.h"
@@ -73,12 +76,22 @@ bool NCCProcessor::checkDay(EpisodeRecord& day) const {
 }
 
 void NCCProcessor::processDay(EpisodeRecord& day) const {
+    std::optional<ObservedStep> step;
+    const auto next = [&](const char* name) {
+        step.reset();
+        step.emplace(day, name);
+    };
+    next("Weight band");
     deriveWeightBand(day);
     day.arrayRef("CCAC");
+    next("Validation");
     if (checkDay(day)) {
+        next("Activities");
         addDerivedActivities(day);
+        next("NCC hierarchy");
         hierarchy_.groupDay(day);
     }
+    next("Outcome");
     // A mode that is not ready still derives the band but cannot group the day.
     if (day.errors.empty() && ready()) {
         day.success = true;

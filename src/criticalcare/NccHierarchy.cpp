@@ -1,4 +1,5 @@
 #include "criticalcare/NccHierarchy.h"
+#include "rules/GroupingObserver.h"
 
 #include "grouping/RankedCode.h"
 
@@ -26,6 +27,8 @@ bool NccHierarchy::groupDay(EpisodeRecord& day) const {
     const TextList& codes = day.arrayRef("CCAC");
     // Unlike the paediatric ranking, a rank of 0 dominates.
     const int32_t position = highestRanked(codes, *hierarchy_, RankSearch{-1, {}, size_t(-1), true}).position;
+    if (day.observer != nullptr) [[unlikely]]
+        day.observer->codesRanked(day, *hierarchy_, codes, position < 0 ? codes.size() : size_t(position));
     if (position < 0) return true;
     const std::string& dominant = codes[static_cast<size_t>(position)];
     day.setValue("DomCC", dominant);

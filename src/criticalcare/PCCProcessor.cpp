@@ -1,6 +1,9 @@
 #include "criticalcare/PCCProcessor.h"
 #include "grouping/UngroupedHrg.h"
 
+#include <optional>
+#include "rules/GroupingObserver.h"
+
 #include "criticalcare/CriticalCareDates.h"
 #include "grouping/CodeCase.h"
 
@@ -76,11 +79,20 @@ bool PCCProcessor::checkDay(EpisodeRecord& day) const {
 }
 
 void PCCProcessor::processDay(EpisodeRecord& day, StayCounters& counters) const {
+    std::optional<ObservedStep> step;
+    const auto next = [&](const char* name) {
+        step.reset();
+        step.emplace(day, name);
+    };
+    next("Validation");
     const bool ok = checkDay(day);
+    next("Activities");
     normaliseActivities(day, counters.daysWith13);
     normaliseDischargeMethod(day);
+    next("PCC hierarchy");
     // A day with faults is not grouped and leaves the runs as they are.
     if (ok) hierarchy_.groupDay(day, counters.run52, counters.run53);
+    next("Outcome");
     // A mode that is not ready still normalises the day but cannot group it.
     if (day.errors.empty() && ready()) {
         day.success = true;

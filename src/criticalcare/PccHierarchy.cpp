@@ -1,4 +1,5 @@
 #include "criticalcare/PccHierarchy.h"
+#include "rules/GroupingObserver.h"
 
 #include "grouping/RankedCode.h"
 
@@ -36,6 +37,8 @@ bool PccHierarchy::dominantCode(EpisodeRecord& day, int32_t& position) const {
     const TextList& codes = day.arrayRef("CCAC");
     // A code must rank above 0 to dominate.
     const RankedCode best = highestRanked(codes, *hierarchy_, RankSearch{0, {}, size_t(-1), true});
+    if (day.observer != nullptr) [[unlikely]]
+        day.observer->codesRanked(day, *hierarchy_, codes, best.found() ? size_t(best.position) : codes.size());
     if (!best.found()) return false;
     position = best.position;
     day.setValue("DomCC", codes[static_cast<size_t>(best.position)]);

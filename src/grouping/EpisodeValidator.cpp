@@ -1,5 +1,7 @@
 #include "grouping/EpisodeValidator.h"
 
+#include "rules/GroupingObserver.h"
+
 namespace casemix {
 
 bool EpisodeValidator::addRule(const std::string& listName, bool blankAllowed, const std::string& fieldName) {
@@ -39,6 +41,7 @@ bool EpisodeValidator::addRules(std::span<const PlainRule> rules) {
 bool EpisodeValidator::validate(EpisodeRecord& record) const { return validate(record, {}); }
 
 bool EpisodeValidator::validate(EpisodeRecord& record, std::span<const ReadField> fields) const {
+    if (record.observer != nullptr) [[unlikely]] describeChecks(record);
     bool clean = true;
     for (size_t i = 0; i < rules_.size(); ++i) {
         const FieldRule& rule = rules_[i];
@@ -57,6 +60,31 @@ bool EpisodeValidator::validate(EpisodeRecord& record, std::span<const ReadField
         }
     }
     return clean;
+}
+
+// Tells the observer what each rule is about to find, before any substitute
+// replaces a value; reads only, so the checks below run as they always do.
+[[gnu::noinline]] void EpisodeValidator::describeChecks(const EpisodeRecord& record) const {
+    for (const FieldRule& rule : rules_) {
+        if (rule.kind == SingleField) {
+            const std::string* value = record.findValue(rule.fieldName);
+            const bool passed = value != nullptr ? passes(rule, *value) : rule.blankAllowed;
+            record.observer->fieldChecked(record, rule.fieldName, -1, value, rule.values, passed);
+        } else if (rule.kind == ArrayField) {
+            const TextList* elements = record.findArray(rule.fieldName);
+            if (elements == nullptr) {
+                record.observer->fieldChecked(record, rule.fieldName, 0, nullptr, rule.values, rule.blankAllowed);
+                continue;
+            }
+            for (size_t i = 0; i < elements->size(); ++i) {
+                const std::string& element = (*elements)[i];
+                const bool passed = rule.values == nullptr || (element.empty() && rule.blankAllowed) ||
+                                    rule.values->contains(element);
+                record.observer->fieldChecked(record, rule.fieldName, static_cast<int32_t>(i), &element,
+                                              rule.values, passed);
+            }
+        }
+    }
 }
 
 // Apart from the passing check, so that the check keeps no registers for the entries.

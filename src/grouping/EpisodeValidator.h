@@ -69,6 +69,7 @@ private:
     static bool passes(const FieldRule& rule, const std::string& value) {
         return value.empty() ? rule.blankAllowed : rule.values == nullptr || rule.values->contains(value);
     }
+    void describeChecks(const EpisodeRecord& record) const;
     // Adds the entries of a value, absent (nullptr) or present, that failed its rule.
     void reportValue(const FieldRule& rule, std::string* value, EpisodeRecord& record) const;
     // Checks an array, absent (nullptr) or present.

@@ -1,4 +1,5 @@
 #include "grouping/ProcedureCodeCombination.h"
+#include "rules/GroupingObserver.h"
 
 namespace casemix {
 
@@ -27,7 +28,13 @@ bool ProcedureCodeCombination::apply(EpisodeRecord& record, TextList& procedures
         const int32_t position = static_cast<int32_t>(p);
         gate.writePosition(position);
         for (const CombinationEntry& row : rows->second) {
-            if (!engine_->evaluateRuleSet(record, row.ruleSet, false)) continue;
+            if (record.observer != nullptr) [[unlikely]] {
+                const bool passed = engine_->evaluateRuleSet(record, row.ruleSet, false, *record.observer);
+                record.observer->combinationTried(record, procedures[p], position, row, passed);
+                if (!passed) continue;
+            } else if (!engine_->evaluateRuleSet(record, row.ruleSet, false)) {
+                continue;
+            }
             marks.clear();
             marks.resize(procedures.size());
             codeDeletion_->markByRuleSet(position, row.ruleSet, procedures, marks, false);

@@ -1,5 +1,7 @@
 #include "grouping/ProcedureComponent.h"
 
+#include "rules/GroupingObserver.h"
+
 #include "grouping/ProcedureCodeError.h"
 #include "grouping/RankedCode.h"
 
@@ -17,6 +19,9 @@ bool ProcedureComponent::apply(EpisodeRecord& record, const TextList& procedures
     if (procedureHierarchy_ == nullptr) return false;
     if (procedures.empty()) return false;
     const RankedCode dominant = highestRanked(procedures, *procedureHierarchy_);
+    if (record.observer != nullptr) [[unlikely]]
+        record.observer->codesRanked(record, *procedureHierarchy_, procedures,
+                                     dominant.found() ? size_t(dominant.position) : procedures.size());
     if (!dominant.found()) return false;
 
     const std::string& dominantCode = procedures[dominant.position];

@@ -1,4 +1,5 @@
 #include "grouping/TriggerLookup.h"
+#include "rules/GroupingObserver.h"
 
 #include "records/Numbers.h"
 
@@ -29,7 +30,7 @@ const TriggerEntry* firstMatch(const RuleEngine* engine, const EpisodeRecord& re
                                bool excludeDominantProcedure, TriggerMatch& match) {
     match = TriggerMatch{};
     if (engine == nullptr || groups == nullptr) return nullptr;
-    if (!engine->matchTrigger(record, *groups, excludeDominantProcedure, match)) {
+    if (!engine->matchTrigger(record, *groups, excludeDominantProcedure, match, record.observer)) {
         match = TriggerMatch{};
         return nullptr;
     }

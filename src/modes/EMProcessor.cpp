@@ -1,4 +1,5 @@
 #include "modes/EMProcessor.h"
+#include "rules/GroupingObserver.h"
 
 namespace casemix {
 namespace {
@@ -12,6 +13,11 @@ constexpr const char* kUngrouped = "UZ01Z";
 // The items that record the pair that gave the HRG.
 constexpr const char* kPairInvestigation = "PINV";
 constexpr const char* kPairTreatment = "PTRE";
+
+// A pair as the trigger table keys it, for explanations.
+std::string pairKey(const std::string& investigation, const std::string& treatment) {
+    return "I " + investigation + "+T " + treatment;
+}
 
 // In the order in which checkAttendance passes the fields it has read.
 constexpr EpisodeValidator::PlainRule kFieldRules[] = {
@@ -62,20 +68,60 @@ void EMProcessor::groupByPairs(EpisodeRecord& attendance, const TextList& invest
                                const TextList& treatments, std::string& hrg) const {
     const std::string* bestInvestigation = nullptr;
     const std::string* bestTreatment = nullptr;
-    for (const std::string& investigation : investigations) {
-        for (const std::string& treatment : treatments) {
-            const EmPairTable::PairGroups pair = pairs_.find(investigation, treatment);
-            if (pair.groups == nullptr) continue;
-            // When no entry of the pair sorts before the HRG held, no match could replace it.
-            if (!hrg.empty() && (pair.lowestHrg == nullptr || !(*pair.lowestHrg < hrg))) continue;
-            TriggerMatch match;
-            if (!engine_.matchTrigger(attendance, *pair.groups, false, match)) continue;
-            // std::string orders its bytes as unsigned values and a prefix
-            // first; on a tie the pair tried first keeps the HRG.
-            if (!hrg.empty() && !(match.entry->hrg < hrg)) continue;
-            hrg = match.entry->hrg;
-            bestInvestigation = &investigation;
-            bestTreatment = &treatment;
+    // Whether the pair's match replaces the HRG held.
+    GroupingObserver* const observer = attendance.observer;
+    auto tryPair = [&](const EmPairTable::PairGroups& pair, const std::string& investigation,
+                       const std::string& treatment) {
+        // An explanation is told why each pair won or lost.
+        const auto judge = [&](std::string_view verdict) {
+            if (observer != nullptr) [[unlikely]]
+                observer->candidateJudged(attendance, pairKey(investigation, treatment), verdict);
+        };
+        if (pair.groups == nullptr) {
+            if (observer != nullptr) [[unlikely]] judge("no rule sets for the pair");
+            return false;
+        }
+        // When no entry of the pair sorts before the HRG held, no match could replace it.
+        if (!hrg.empty() && (pair.lowestHrg == nullptr || !(*pair.lowestHrg < hrg))) {
+            if (observer != nullptr) [[unlikely]] judge("not tried: none of its HRGs sorts before " + hrg);
+            return false;
+        }
+        TriggerMatch match;
+        if (!engine_.matchTrigger(attendance, *pair.groups, false, match, observer)) {
+            if (observer != nullptr) [[unlikely]] judge("no match");
+            return false;
+        }
+        // std::string orders its bytes as unsigned values and a prefix
+        // first; on a tie the pair tried first keeps the HRG.
+        if (!hrg.empty() && !(match.entry->hrg < hrg)) {
+            if (observer != nullptr) [[unlikely]] judge("lost: " + match.entry->hrg + " sorts after " + hrg);
+            return false;
+        }
+        if (observer != nullptr) [[unlikely]]
+            judge(hrg.empty() ? "chosen: " + match.entry->hrg + ", the first match"
+                              : "chosen: " + match.entry->hrg + " sorts before " + hrg);
+        hrg = match.entry->hrg;
+        return true;
+    };
+    if (searchEveryPair_ || pairs_.rulesReadTheHrg()) {
+        for (const std::string& investigation : investigations) {
+            for (const std::string& treatment : treatments) {
+                if (!tryPair(pairs_.find(investigation, treatment), investigation, treatment)) continue;
+                bestInvestigation = &investigation;
+                bestTreatment = &treatment;
+            }
+        }
+    } else {
+        // A pair met again matches as it did the first time, since its rules
+        // read nothing the search changes, and so never replaces the HRG
+        // that it gave or that beat it: each distinct pair is tried once, in
+        // the order the search over every pair first meets it.
+        std::vector<EmPairTable::AttendancePair> pairs;
+        pairs_.pairsOf(investigations, treatments, pairs);
+        for (const EmPairTable::AttendancePair& pair : pairs) {
+            if (!tryPair(pair.groups, investigations[pair.investigation], treatments[pair.treatment])) continue;
+            bestInvestigation = &investigations[pair.investigation];
+            bestTreatment = &treatments[pair.treatment];
         }
     }
     // Rules read only catalogued items and the pair items are not
@@ -96,12 +142,21 @@ bool EMProcessor::process(SpellRecord& spell) const {
         // References into a record stay valid while items are added to it.
         TextList& investigations = attendance.arrayRef("Invest");
         TextList& treatments = attendance.arrayRef("Treat");
-        const bool ok = checkAttendance(attendance, investigations, treatments);
+        bool ok = false;
+        {
+            const ObservedStep step(attendance, "Validation");
+            ok = checkAttendance(attendance, investigations, treatments);
+        }
         std::string& hrg = attendance.valueRef("HRG");
         if (ok && combinations_ != nullptr) {
-            groupByPairs(attendance, investigations, treatments, hrg);
+            {
+                const ObservedStep step(attendance, "EM pairs");
+                groupByPairs(attendance, investigations, treatments, hrg);
+            }
+            const ObservedStep step(attendance, "EM patient group");
             patientGroup_.apply(attendance, hrg);
         }
+        const ObservedStep step(attendance, "Outcome");
         // An unchecked attendance fails even when it brought an HRG of its own,
         // and one whose pair the tables send to the error HRG is not grouped.
         if (!ok || hrg.empty() || hrg == kUngrouped || !attendance.errors.empty()) {

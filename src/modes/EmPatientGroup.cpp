@@ -1,5 +1,6 @@
 #include "modes/EmPatientGroup.h"
 #include "grouping/UngroupedHrg.h"
+#include "rules/GroupingObserver.h"
 
 namespace casemix {
 
@@ -21,7 +22,7 @@ bool EmPatientGroup::apply(EpisodeRecord& attendance, std::string& hrg) const {
     const TriggerGroupList* groups = index_.find(patientGroup);
     if (groups == nullptr) return false;
     TriggerMatch match;
-    if (!engine_->matchTrigger(attendance, *groups, false, match)) return false;
+    if (!engine_->matchTrigger(attendance, *groups, false, match, attendance.observer)) return false;
     // The error HRG never overrides an HRG the attendance already earned.
     if (match.entry->hrg == kUngroupedHrg) return false;
     hrg = match.entry->hrg;

@@ -1,6 +1,9 @@
 #include "modes/NACProcessor.h"
 #include "grouping/UngroupedHrg.h"
 
+#include <optional>
+#include "rules/GroupingObserver.h"
+
 #include "grouping/CodeCase.h"
 
 namespace casemix {
@@ -63,14 +66,27 @@ bool NACProcessor::checkAttendance(EpisodeRecord& attendance) const {
 
 bool NACProcessor::groupAttendance(EpisodeRecord& attendance) const {
     attendance.success = false;
+    std::optional<ObservedStep> step;
+    const auto next = [&](const char* name) {
+        step.reset();
+        step.emplace(attendance, name);
+    };
+    next("Validation");
     const bool valid = checkAttendance(attendance);
+    next("Preparation");
     attendance.arrayRef("ProcedureOld") = attendance.arrayRef("Procedure");
     attendance.setValue("EpiDur", "0");
+    next("Code combination");
     combination_.apply(attendance);
+    next("Unbundling");
     const bool unbundled = unbundling_.apply(attendance);
+    next("Palliative care");
     palliativeCare_.apply(attendance);
+    next("Procedure");
     procedureComponent_.apply(attendance);
+    next("Grouping");
     grouping_.apply(attendance);
+    next("Outcome");
 
     bool grouped = true;
     // Components that could not be prepared found nothing, so the HRG they would have given is unknown.

@@ -1,4 +1,5 @@
 #include "modes/RenalProcessor.h"
+#include "rules/GroupingObserver.h"
 
 #include "grouping/CodeCase.h"
 
@@ -71,7 +72,7 @@ void RenalProcessor::groupByModality(EpisodeRecord& record, const std::string& m
     const TriggerGroupList* groups = modalityIndex_.find(modality);
     if (groups == nullptr) return;
     TriggerMatch match;
-    if (!engine_.matchTrigger(record, *groups, false, match)) return;
+    if (!engine_.matchTrigger(record, *groups, false, match, record.observer)) return;
     const TriggerEntry& outcome = *match.entry;
     if (!outcome.hrg.empty() && outcome.hrg.front() == 'U') {
         // An error outcome writes no HRG; only the renal error code is reported.
@@ -95,7 +96,11 @@ bool RenalProcessor::process(SpellRecord& spell) const {
     bool allGrouped = true;
     for (EpisodeRecord& record : spell.episodes) {
         std::string* modality = nullptr;
-        record.success = checkRecord(record, modality);
+        {
+            const ObservedStep step(record, "Validation");
+            record.success = checkRecord(record, modality);
+        }
+        const ObservedStep step(record, "Modality");
         if (modality == nullptr) modality = &record.valueRef("RenalMod");
         groupByModality(record, *modality);
         if (!record.success) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "casemix/casemix.h"
+#include "plugin/ExplanationRecorder.h"
 #include "plugin/GrouperHandle.h"
 #include "plugin/RequestHandler.h"
 #include "plugin/SchemaWriter.h"
@@ -188,11 +189,38 @@ int32_t casemix_explain(const casemix_grouper* grouper, const char* request, siz
                         size_t* document_length) {
     if (document != nullptr) *document = nullptr;
     if (grouper == nullptr || document == nullptr) return CASEMIX_INVALID_ARGUMENT;
-    (void)request;
-    (void)length;
-    (void)document_length;
-    // Explanations are not built yet.
-    return CASEMIX_INTERNAL_ERROR;
+    if (request == nullptr) length = 0;
+    return guardedCode([&] {
+        std::call_once(grouper->explanationIndexBuilt, [&] {
+            grouper->explanationIndex =
+                std::make_unique<const casemix::ExplanationIndex>(grouper->state->referenceDatabase);
+        });
+        const casemix::RequestHandler handler(grouper->state->modeRegistry);
+        const std::string_view text(request, length);
+        // A second attempt in a larger buffer groups again, so it explains afresh.
+        std::unique_ptr<casemix::ExplanationRecorder> recorder;
+        char* response = nullptr;
+        size_t responseLength = 0;
+        const int32_t code = produceInto(
+            [&](char* buffer, uint32_t size) {
+                recorder = std::make_unique<casemix::ExplanationRecorder>(*grouper->explanationIndex);
+                return handler.process(text, buffer, size, recorder.get());
+            },
+            &response, &responseLength, 64 * 1024);
+        if (code != CASEMIX_OK) return code;
+        std::string whole;
+        try {
+            const std::string explanation = recorder->json();
+            whole.reserve(responseLength + explanation.size() + 32);
+            whole.append(R"({"Response":)").append(response, responseLength);
+            whole.append(R"(,"Explanation":)").append(explanation).append("}");
+        } catch (...) {
+            std::free(response);
+            throw;
+        }
+        std::free(response);
+        return handOut(whole, document, document_length);
+    });
 }
 
 }  // extern "C"

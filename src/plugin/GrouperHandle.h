@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "plugin/ExplanationIndex.h"
 #include "plugin/Preparation.h"
 
 struct casemix_grouper {
@@ -13,6 +15,9 @@ struct casemix_grouper {
     casemix::PrepareOutcome outcome;
     std::string folder;
     int32_t code = 0;  // a casemix_code
+    // Built on the first explanation; read-only afterwards.
+    mutable std::once_flag explanationIndexBuilt;
+    mutable std::unique_ptr<const casemix::ExplanationIndex> explanationIndex;
 };
 
 namespace casemix {

@@ -44,6 +44,8 @@ std::string grouperInfo(const casemix_grouper& grouper) {
     out.String(grouper.folder.c_str(), static_cast<rapidjson::SizeType>(grouper.folder.size()));
     out.Key("Fingerprint");
     out.String(outcome.fingerprint.c_str());
+    out.Key("Verified");
+    out.Bool(outcome.verified);
     out.Key("Files");
     out.StartArray();
     for (const TableLoadReport& table : outcome.tables) {

@@ -32,6 +32,7 @@ Preparation prepareState(const std::function<bool(ReferenceDatabase&)>& load) {
             return preparation;
         }
         outcome.fingerprint = fresh->referenceDatabase.fingerprint();
+        outcome.verified = fresh->referenceDatabase.manifestVerified();
         outcome.modes = fresh->registerAndPrepareModes();
         for (const ModePrepareResult& mode : outcome.modes) {
             if (mode.prepared) continue;

@@ -24,6 +24,7 @@ struct PrepareOutcome {
     std::vector<TableLoadReport> tables;   // of the load this preparation attempted
     std::vector<ModePrepareResult> modes;  // ascending code order; empty when the tables failed
     std::string fingerprint;               // of the tables loaded; "" when they did not load
+    bool verified = false;                 // the set's manifest was present and matched
     std::string reason;                    // "" after a successful preparation
 
     bool succeeded() const { return reason.empty(); }

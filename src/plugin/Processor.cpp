@@ -66,11 +66,35 @@ const char* Processor::lastPrepareErrorText() const {
 namespace {
 std::atomic<bool> instanceBuilt{false};
 
+// Whether the library is being unloaded while the process goes on. Its
+// finalizer runs before its static destructors when it is unloaded, and
+// after them when the process exits (they run with the exit handlers).
+std::atomic<bool> libraryUnloading{false};
+__attribute__((destructor)) void noteUnloading() { libraryUnloading.store(true); }
+
+// The tables of the default processor when the process exits: freeing tens
+// of thousands of entries only to hand the memory back to a process that is
+// ending is work for nothing. Held here, they stay reachable for a leak checker.
+std::shared_ptr<const PreparedState>* stateAtExit = nullptr;
+
 struct Instance {
     Instance() { instanceBuilt.store(true); }
+    ~Instance() {
+        // Unloaded from a process that goes on, everything is freed.
+        if (libraryUnloading.load()) return;
+        try {
+            stateAtExit = new std::shared_ptr<const PreparedState>(processor.releaseState());
+        } catch (...) {
+        }
+    }
     Processor processor;
 };
 }  // namespace
+
+std::shared_ptr<const PreparedState> Processor::releaseState() {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return std::move(state_);
+}
 
 Processor& processorInstance() {
     static Instance instance;

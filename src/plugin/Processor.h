@@ -41,6 +41,10 @@ public:
     // while they look at it.
     const ModeRegistry& modeRegistry() const { return current()->modeRegistry; }
 
+    // Hands the current state over and leaves the processor without one:
+    // only for the library's own processor as the process exits.
+    std::shared_ptr<const PreparedState> releaseState();
+
 private:
     bool adopt(Preparation preparation);
     // The state that calls starting now group with; they keep it alive

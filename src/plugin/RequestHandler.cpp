@@ -14,10 +14,15 @@ uint32_t RequestHandler::process(const char* request, char* buffer, uint32_t siz
 }
 
 uint32_t RequestHandler::process(std::string_view request, char* buffer, uint32_t size) const {
+    return process(request, buffer, size, nullptr);
+}
+
+uint32_t RequestHandler::process(std::string_view request, char* buffer, uint32_t size,
+                                 RequestWatcher* watcher) const {
     if (!buffer || size < kMinimumBufferSize) return 0;
     FixedBufferStream out(buffer, size);
     try {
-        respond(request.data(), request.size(), out);
+        respond(request.data(), request.size(), out, watcher);
     } catch (...) {
         // Whatever was written is discarded: the host gets a whole document.
         out = FixedBufferStream(buffer, size);
@@ -27,7 +32,8 @@ uint32_t RequestHandler::process(std::string_view request, char* buffer, uint32_
     return out.count();
 }
 
-void RequestHandler::respond(const char* request, size_t length, FixedBufferStream& out) const {
+void RequestHandler::respond(const char* request, size_t length, FixedBufferStream& out,
+                             RequestWatcher* watcher) const {
     ResponseWriter writer(out);
     if (!request) {
         writer.writeEmpty();
@@ -54,7 +60,9 @@ void RequestHandler::respond(const char* request, size_t length, FixedBufferStre
     }
     const ResponseOutputs outputs{registered->spellItems, registered->episodeItems, parsed.extraSpellItems,
                                   parsed.extraEpisodeItems};
+    if (watcher != nullptr) [[unlikely]] watcher->grouping(spell, *registered->mode);
     const bool processed = runMode(*registered->mode, spell);
+    if (watcher != nullptr) [[unlikely]] watcher->grouped(spell);
     if (!processed) spell.addError(messageError("PLUGIN", kInternalError));
     writer.writeResponse(spell, processed ? &outputs : nullptr);
 }

@@ -11,6 +11,16 @@ namespace casemix {
 
 class FixedBufferStream;
 
+// Told of a request's records around their grouping, to explain it.
+class RequestWatcher {
+public:
+    virtual ~RequestWatcher() = default;
+    // The request was read and names a mode: its records are about to be grouped.
+    virtual void grouping(SpellRecord& spell, const IModeProcessor& mode) = 0;
+    // The mode has grouped them; the response is written next.
+    virtual void grouped(const SpellRecord& spell) = 0;
+};
+
 class RequestHandler {
 public:
     static constexpr uint32_t kMinimumBufferSize = 256;
@@ -26,9 +36,11 @@ public:
     // The same for a request of request.size() bytes that need not end in a
     // NUL; a null data pointer stands for no request.
     uint32_t process(std::string_view request, char* buffer, uint32_t size) const;
+    // The same, telling watcher (when not null) of the records around their grouping.
+    uint32_t process(std::string_view request, char* buffer, uint32_t size, RequestWatcher* watcher) const;
 
 private:
-    void respond(const char* request, size_t length, FixedBufferStream& out) const;
+    void respond(const char* request, size_t length, FixedBufferStream& out, RequestWatcher* watcher) const;
     // False for a failure of the mode, reported or thrown.
     static bool runMode(const IModeProcessor& mode, SpellRecord& spell);
 

@@ -15,12 +15,17 @@ namespace casemix {
 
 using TextList = std::vector<std::string>;
 
+// Defined by the rules; a record only carries a pointer to one.
+class GroupingObserver;
+
 class EpisodeRecord {
 public:
     bool success = false;
     std::vector<ErrorEntry> errors;
     ItemMap<std::string> values;
     ItemMap<TextList> arrays;
+    // Set only while the record's grouping is explained; not owned.
+    GroupingObserver* observer = nullptr;
 
     const std::string* findValue(std::string_view name) const;
     std::string* findValue(std::string_view name);

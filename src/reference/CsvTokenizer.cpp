@@ -1,98 +1,154 @@
 #include "reference/CsvTokenizer.h"
 
+#include <algorithm>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace casemix {
 
-void CsvTokenizer::begin(CsvDialect dialect) {
-    dialect_ = dialect;
-    chunk_ = std::make_unique<char[]>(kChunkSize);
+void CsvTokenizer::begin(std::string_view text, size_t readable, CsvDialect dialect) {
+    text_ = text;
+    readable_ = std::min(readable, text.size());
     position_ = 0;
-    count_ = 0;
-    sourceEnded_ = false;
     finished_ = false;
+    // Bytes that may not be read from the first one on show at once.
+    ranOut_ = readable_ == 0 && !text.empty();
+    dialect_ = dialect;
+    for (bool& special : special_) special = false;
+    special_[static_cast<unsigned char>(dialect.quote)] = true;
+    special_[static_cast<unsigned char>(dialect.delimiter)] = true;
+    special_[static_cast<unsigned char>('\n')] = true;
+    fields_.clear();
+    const size_t firstChunk = std::min(readable_, kChunkSize);
+    // A byte order mark is no part of the first field.
+    if (firstChunk >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
+        position_ = 3;
     if (!dialect_.skipHeaderLine) return;
-    refill();
-    while (position_ < count_) {
-        if (chunk_[position_++] == '\n') return;
+    while (position_ < firstChunk) {
+        if (text[position_++] == '\n') return;
     }
     // No line feed in the first chunk: all of it counts as header.
 }
 
 void CsvTokenizer::end() {
-    chunk_.reset();
+    text_ = {};
+    readable_ = position_ = 0;
+    finished_ = true;
     fields_.clear();
     fields_.shrink_to_fit();
-    position_ = count_ = 0;
-    sourceEnded_ = finished_ = true;
+    joined_.clear();
+    joined_.shrink_to_fit();
+    joinedFields_.clear();
 }
 
-void CsvTokenizer::refill() {
-    position_ = 0;
-    if (sourceEnded_) {
-        count_ = 0;
+void CsvTokenizer::addRun(Field& field, const char* start, size_t length) {
+    if (length == 0) return;
+    if (!field.joined && field.length == 0) {
+        field.start = start;
+        field.length = length;
         return;
     }
-    count_ = fillChunk(chunk_.get());
-    if (count_ < kChunkSize) sourceEnded_ = true;
+    if (!field.joined) {
+        field.joined = true;
+        field.joinedAt = joined_.size();
+        joined_.append(field.start, field.length);
+    }
+    joined_.append(start, length);
+    field.length += length;
 }
 
-// Field texts are reused from record to record, so rows of one width
-// allocate nothing once their fields have grown to size.
-std::string& CsvTokenizer::startField(size_t& used) {
-    if (used < fields_.size()) {
-        fields_[used].clear();
-    } else {
-        fields_.emplace_back();
-    }
-    return fields_[used++];
+// Joined fields point into joined_ only once it has stopped growing.
+size_t CsvTokenizer::finishRecord() {
+    for (const auto& [index, field] : joinedFields_) fields_[index] = std::string_view(joined_.data() + field.joinedAt, field.length);
+    return fields_.size();
 }
 
-size_t CsvTokenizer::readRecord() {
-    if (finished_) {
-        fields_.clear();
-        return 0;
-    }
-    size_t used = 0;
-    std::string* field = &startField(used);
+CsvTokenizer::FieldEnd CsvTokenizer::readQuotedField(size_t start, size_t& i) {
+    const char* const data = text_.data();
+    Field field;
     bool inQuotes = false;
-    const char quote = dialect_.quote;
-    const char delimiter = dialect_.delimiter;
-    for (;;) {
-        if (position_ >= count_) refill();
-        const char* data = chunk_.get();
-        int32_t i = position_;
-        int32_t runStart = i;  // plain bytes are appended a run at a time
-        while (i < count_) {
-            const char b = data[i];
-            if (b == quote) {
-                field->append(data + runStart, i - runStart);
-                inQuotes = !inQuotes;
-                runStart = ++i;
-            } else if (!inQuotes && b == delimiter) {
-                field->append(data + runStart, i - runStart);
-                field = &startField(used);
-                runStart = ++i;
-            } else if (!inQuotes && b == '\n') {
-                field->append(data + runStart, i - runStart);
-                position_ = i + 1;
-                fields_.resize(used);
-                return used;
-            } else {
-                ++i;
-            }
+    size_t runStart = start;
+    FieldEnd end = FieldEnd::data;
+    for (i = start; i < readable_; ++i) {
+        const char b = data[i];
+        if (b == dialect_.quote) {
+            addRun(field, data + runStart, i - runStart);
+            inQuotes = !inQuotes;
+            runStart = i + 1;
+        } else if (!inQuotes && (b == dialect_.delimiter || b == '\n')) {
+            end = b == '\n' ? FieldEnd::lineFeed : FieldEnd::delimiter;
+            break;
         }
-        field->append(data + runStart, i - runStart);
-        position_ = count_;
-        if (count_ != kChunkSize) break;
     }
-    // The data has ended; a last line without a line feed still counts when
-    // its last field holds something.
-    fields_.resize(used);
+    addRun(field, data + runStart, i - runStart);
+    if (field.joined) joinedFields_.emplace_back(fields_.size(), field);
+    fields_.emplace_back(field.start, field.length);
+    return end;
+}
+
+// The data has ended; a last line without a line feed still counts when its
+// last field holds something.
+size_t CsvTokenizer::endOfData() {
+    if (readable_ < text_.size()) ranOut_ = true;
+    position_ = readable_;
     if (fields_.back().empty()) {
         fields_.clear();
         finished_ = true;
         return 0;
     }
-    return used;
+    return finishRecord();
+}
+
+// The first quote, delimiter or line feed from i on, or end: sixteen bytes
+// at a time where the processor compares them at once.
+size_t CsvTokenizer::nextSpecial(size_t i, size_t end) const {
+    const char* const data = text_.data();
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8(dialect_.quote);
+    const __m128i delimiter = _mm_set1_epi8(dialect_.delimiter);
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; i + 16 <= end; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, delimiter)),
+                                           _mm_cmpeq_epi8(bytes, lineFeed));
+        if (const int mask = _mm_movemask_epi8(found); mask != 0) return i + size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    while (i < end && !special_[static_cast<unsigned char>(data[i])]) ++i;
+    return i;
+}
+
+size_t CsvTokenizer::readRecord() {
+    fields_.clear();
+    if (finished_) return 0;
+    joined_.clear();
+    joinedFields_.clear();
+    const char* const data = text_.data();
+    const char delimiter = dialect_.delimiter;
+    size_t i = position_;
+    for (;;) {
+        // Most fields hold no quote: a view of their bytes.
+        const size_t start = i;
+        i = nextSpecial(i, readable_);
+        FieldEnd end = FieldEnd::data;
+        if (i < readable_ && data[i] != dialect_.quote) {
+            fields_.emplace_back(data + start, i - start);
+            end = data[i] == delimiter ? FieldEnd::delimiter : FieldEnd::lineFeed;
+        } else if (i < readable_) {
+            end = readQuotedField(start, i);
+        } else {
+            fields_.emplace_back(data + start, i - start);
+        }
+        if (end == FieldEnd::data) return endOfData();
+        ++i;
+        if (end == FieldEnd::lineFeed) {
+            position_ = i;
+            return finishRecord();
+        }
+    }
 }
 
 }  // namespace casemix

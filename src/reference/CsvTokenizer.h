@@ -1,11 +1,13 @@
 #pragma once
-// Splits a byte stream, delivered in chunks of 4096 bytes, into CSV records.
-// Quotes only group (they never reach a field and cannot be escaped); a
-// carriage return is ordinary data; a record may span any number of chunks.
+// Splits table text held in memory into CSV records whose fields are views
+// into the text. Quotes only group (they never reach a field and cannot be
+// escaped); a carriage return is ordinary data; a UTF-8 byte order mark at
+// the start of the text is skipped. Only a field that quotes split into
+// pieces is copied, the pieces joined.
 
-#include <cstdint>
-#include <memory>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reference/TableSource.h"
@@ -14,33 +16,52 @@ namespace casemix {
 
 class CsvTokenizer : public TableSource {
 public:
-    static constexpr int32_t kChunkSize = 4096;
+    // The header line is looked for in the first 4096 bytes only, as the
+    // chunk in which a table's first line has always been searched.
+    static constexpr size_t kChunkSize = 4096;
 
     size_t readRecord() override;
-    const std::vector<std::string>& fields() const override { return fields_; }
+    const std::vector<std::string_view>& fields() const override { return fields_; }
 
 protected:
-    // Puts up to kChunkSize bytes of plain text into chunk and returns how
-    // many; fewer than kChunkSize means the data has ended.
-    virtual int32_t fillChunk(char* chunk) = 0;
-
-    // Allocates the chunk and, for the header-skipping dialect, discards the
-    // first line (searching the first chunk only).
-    void begin(CsvDialect dialect);
-    // Releases the chunk and the fields; every later read returns 0.
+    // Starts on text, of which only the first readable bytes may be split:
+    // the data ends there. Steps over a byte order mark and, for the
+    // header-skipping dialect, discards the first line (searching the first
+    // chunk only). The text must outlive the tokenizer's reads.
+    void begin(std::string_view text, size_t readable, CsvDialect dialect);
+    // Every later read returns 0.
     void end();
+    // Whether the reads have needed bytes past the readable ones while more
+    // text follows: the bytes there were not to be read.
+    bool ranOut() const { return ranOut_; }
 
 private:
-    void refill();
-    std::string& startField(size_t& used);
+    // One field as it is built: a view of one run of bytes, or the runs
+    // joined in joined_ once a second one comes.
+    struct Field {
+        const char* start = nullptr;
+        size_t length = 0;
+        bool joined = false;
+        size_t joinedAt = 0;
+    };
+    enum class FieldEnd { delimiter, lineFeed, data };
+    // The field from start on, whose quotes group its bytes.
+    FieldEnd readQuotedField(size_t start, size_t& i);
+    size_t nextSpecial(size_t i, size_t end) const;
+    void addRun(Field& field, const char* start, size_t length);
+    size_t finishRecord();
+    size_t endOfData();
 
-    std::unique_ptr<char[]> chunk_;
-    int32_t position_ = 0;
-    int32_t count_ = 0;
-    bool sourceEnded_ = true;  // no further chunk may be read
-    bool finished_ = true;     // 0 was returned: final
+    std::string_view text_;
+    size_t readable_ = 0;
+    size_t position_ = 0;
+    bool finished_ = true;  // 0 was returned: final
+    bool ranOut_ = false;
     CsvDialect dialect_;
-    std::vector<std::string> fields_;
+    bool special_[256] = {};  // the quote, the delimiter and the line feed
+    std::vector<std::string_view> fields_;
+    std::string joined_;
+    std::vector<std::pair<size_t, Field>> joinedFields_;  // field number and its pieces, of the record being read
 };
 
 }  // namespace casemix

@@ -1,38 +1,49 @@
 #pragma once
-// Reads one enciphered table file: deciphers it a chunk at a time in place
-// and splits the plain text into records.
+// Reads one enciphered table file: the file read whole and deciphered in
+// memory (DecipheredTable.h), its plain text split into records in place.
+// Refuses what no table file is (anything but a regular file, a file over
+// the size limit, a length that is not whole cipher blocks, a file that does
+// not match its seal) before reading records, and stops at the chunk of the
+// first deciphered bytes that are not text.
 
-#include <fstream>
+#include <memory>
 #include <string>
 
-#include "tableformat/BlowfishCipher.h"
 #include "reference/CsvTokenizer.h"
-#include "tableformat/Sha256.h"
+#include "reference/DecipheredTable.h"
 
 namespace casemix {
 
+// How opening a table went: an empty failure on success, else why, naming the file.
+struct TableOpenStatus {
+    std::string failure;
+    bool ok() const { return failure.empty(); }
+    explicit operator bool() const { return ok(); }
+};
+
 class EncipheredTableReader : public CsvTokenizer {
 public:
+    using Options = DecipherOptions;
+
     ~EncipheredTableReader() override { closeTable(); }
 
-    // False when the file cannot be opened for reading (or the pass phrase
-    // is empty). The pass phrase is not checked: a wrong one yields noise.
-    bool openTable(const std::string& fileName, const std::string& passPhrase, CsvDialect dialect);
-    // Every deciphered byte of the file goes into digest, also what lies
-    // after the record that ended the table (read when the table closes).
-    // Set before openTable, which reads the first chunk.
-    void digestInto(Sha256* digest) { digest_ = digest; }
+    // Reads and deciphers the file. The pass phrase is judged by what it
+    // deciphers to: see damage().
+    TableOpenStatus openTable(const std::string& fileName, const std::string& passPhrase, CsvDialect dialect,
+                              const Options& options);
+    TableOpenStatus openTable(const std::string& fileName, const std::string& passPhrase, CsvDialect dialect) {
+        return openTable(fileName, passPhrase, dialect, Options{});
+    }
+    // Splits a file deciphered already, which the reader keeps while it reads.
+    TableOpenStatus openTable(std::shared_ptr<const DecipheredTable> table, CsvDialect dialect);
     void closeTable();
 
-protected:
-    int32_t fillChunk(char* chunk) override;
+    // The damage shows once the records have reached it.
+    std::string damage() const override;
+    bool damagedFromStart() const override { return !damage().empty() && table_->damagedFromStart; }
 
 private:
-    int32_t decipherChunk(char* chunk);
-
-    BlowfishCipher cipher_;
-    std::ifstream file_;
-    Sha256* digest_ = nullptr;
+    std::shared_ptr<const DecipheredTable> table_;
 };
 
 }  // namespace casemix

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string_view>
 
 #include "reference/CsvTokenizer.h"
@@ -9,21 +8,10 @@ namespace casemix {
 
 namespace {
 
-// Plain text handed to the tokenizer in the same chunks as deciphered text.
+// Plain text, split in place exactly as deciphered text is.
 class PlainTextSource : public CsvTokenizer {
 public:
-    PlainTextSource(std::string_view text, CsvDialect dialect) : remaining_(text) { begin(dialect); }
-
-protected:
-    int32_t fillChunk(char* chunk) override {
-        const size_t count = remaining_.size() < size_t(kChunkSize) ? remaining_.size() : size_t(kChunkSize);
-        std::memcpy(chunk, remaining_.data(), count);
-        remaining_.remove_prefix(count);
-        return static_cast<int32_t>(count);
-    }
-
-private:
-    std::string_view remaining_;
+    PlainTextSource(std::string_view text, CsvDialect dialect) { begin(text, text.size(), dialect); }
 };
 
 }  // namespace

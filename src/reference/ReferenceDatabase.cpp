@@ -2,6 +2,8 @@
 
 #include "reference/EncipheredTableFiles.h"
 #include "reference/ReferenceLoader.h"
+#include "tableformat/TableManifest.h"
+#include "records/Numbers.h"
 
 namespace casemix {
 
@@ -16,11 +18,33 @@ const typename Map::mapped_type* findIn(const Map& map, const std::string& key) 
 }  // namespace
 
 bool ReferenceDatabase::loadAll(const std::string& folderPath, const std::string& passPhrase) {
+    manifestVerified_ = false;
     EncipheredTableFiles files(folderPath, passPhrase);
-    return loadFrom(files);
+    if (!loadFrom(files)) return false;
+    if (!files.sealed()) return true;
+    // Files that match their seal load the rows they loaded when sealed;
+    // anything else means the loader and the manifest disagree.
+    const std::string manifestPath = folderPath + kManifestFileName;
+    for (const TableLoadReport& report : reports_) {
+        const ManifestEntry* entry = files.manifest().find(report.fileName);
+        if (entry != nullptr && entry->rows == report.rowsLoaded) continue;
+        failureReason_ = files.location(report.fileName) + ": loaded " + formatInteger(report.rowsLoaded) +
+                         " rows, but " + manifestPath + " sealed it with " +
+                         (entry ? std::to_string(entry->rows) : std::string("none"));
+        fingerprint_.clear();
+        return false;
+    }
+    if (fingerprint_ != files.manifest().fingerprint) {
+        failureReason_ = "the deciphered tables do not give the fingerprint that " + manifestPath + " holds";
+        fingerprint_.clear();
+        return false;
+    }
+    manifestVerified_ = true;
+    return true;
 }
 
 bool ReferenceDatabase::loadFrom(TableOpener& opener) {
+    manifestVerified_ = false;
     ReferenceLoader loader(*this, opener);
     fingerprint_.clear();
     opener.startSet();

@@ -21,6 +21,7 @@ struct TrimpointRecord {
     int32_t episode = 0;
     int32_t spellPlanned = 0;  // ADMIMETH 11, 12 or 13
     int32_t spellOther = 0;
+    int32_t row = 0;  // 1-based row of Trimpoint
 };
 
 // What one table load did, for the tables tool and the failure reason.
@@ -44,14 +45,22 @@ public:
     ReferenceDatabase& operator=(const ReferenceDatabase&) = delete;
 
     // Loads the enciphered files folderPath + file name, in the fixed order.
+    // Each must be a regular file of whole cipher blocks within the size
+    // limit that deciphers to text and yields rows; with a manifest.json in
+    // the folder, each must also match it (size, SHA-256, rows loaded).
     bool loadAll(const std::string& folderPath, const std::string& passPhrase);
     // The same loaders over any source of records (plain text in tests and tools).
     bool loadFrom(TableOpener& opener);
 
-    // Why the last load failed ("" after success): the stopping failure with
-    // its file and row, or "cannot open <file>".
+    // Why the last load failed ("" after success), naming the file: the
+    // first failure (a file that cannot be opened or is damaged, a stopping
+    // failure with its row and how the table it refers to ended), or, when
+    // every table deciphers to noise, that the pass phrase is wrong.
     const std::string& failureReason() const { return failureReason_; }
     const std::vector<TableLoadReport>& reports() const { return reports_; }
+    // Whether the last load was of a sealed set and every file matched its
+    // seal; false for an unsealed set, a failed load and loadFrom.
+    bool manifestVerified() const { return manifestVerified_; }
     // The SHA-256 over the seven deciphered texts in their fixed order, as
     // 64 hex digits; "" unless the last load succeeded.
     const std::string& fingerprint() const { return fingerprint_; }
@@ -81,12 +90,17 @@ public:
     const CombinationTable& combinations() const { return combinations_; }
     const TrimpointTable& trimpoints() const { return trimpoints_; }
     const boost::unordered_map<std::string, std::string>& errorCodeTexts() const { return errorCodeTexts_; }
+    // Every table by its keys, for explanations that name what a step used.
+    using TriggerTable = boost::unordered_map<std::string, boost::unordered_map<std::string, TriggerCodeMap>>;
+    const TriggerTable& triggers() const { return triggers_; }
+    const boost::unordered_map<std::string, CodeList>& codeLists() const { return lists_; }
+    const boost::unordered_map<std::string, ValidationList>& validationLists() const { return validationLists_; }
 
 private:
     boost::unordered_map<std::string, ValidationList> validationLists_;
     boost::unordered_map<std::string, CodeList> lists_;
     boost::unordered_map<std::string, RuleSet> ruleSets_;
-    boost::unordered_map<std::string, boost::unordered_map<std::string, TriggerCodeMap>> triggers_;
+    TriggerTable triggers_;
     CombinationTable combinations_;
     boost::unordered_map<std::string, std::string> errorCodeTexts_;
     TrimpointTable trimpoints_;
@@ -99,6 +113,7 @@ private:
     mutable bool notingMisses_ = false;
     mutable std::vector<std::string> misses_;
     std::vector<TableLoadReport> reports_;
+    bool manifestVerified_ = false;
 
     friend class ReferenceLoader;
 };

@@ -1,6 +1,8 @@
 #include "reference/ReferenceLoader.h"
 
 #include <array>
+#include <functional>
+#include <type_traits>
 #include <string_view>
 
 #include "records/FieldCatalogue.h"
@@ -35,7 +37,35 @@ bool matchRuleType(std::string_view name, RuleType& type) {
 
 bool readWholeNumber(std::string_view text, int32_t& value) { return parseWholeNumber(text, value); }
 
+// The cipher pads the last block of a table with line feeds, which read as
+// blank lines: a table whose blank line is followed by nothing else ended
+// with its data, not before it. Reading on changes nothing that was loaded.
+bool onlyBlankLinesFollow(TableSource& source) {
+    for (;;) {
+        const size_t count = source.readRecord();
+        if (count == 0) return true;
+        if (count != 1 || !source.fields()[0].empty()) return false;
+    }
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// Tables keyed by text, looked up by a field: a key is made only to be stored.
+// The map's own hash where it takes a view (which must agree with it on
+// texts), boost's hash of a view otherwise.
+template <class Map>
+auto findByView(Map& map, std::string_view key) {
+    if constexpr (std::is_invocable_v<typename Map::hasher, std::string_view>)
+        return map.find(key, map.hash_function(), std::equal_to<>());
+    else
+        return map.find(key, boost::hash<std::string_view>(), std::equal_to<>());
+}
+
+template <class Map>
+typename Map::mapped_type& findOrAdd(Map& map, std::string_view key) {
+    const auto found = findByView(map, key);
+    return found != map.end() ? found->second : map.try_emplace(std::string(key)).first->second;
+}
 
 constexpr CsvDialect kStandard{false, ',', '"'};
 constexpr CsvDialect kHeaderSkipping{true, ',', '"'};
@@ -51,6 +81,22 @@ void ReferenceLoader::noteFailure(const std::string& reason) {
     if (db_.failureReason_.empty()) db_.failureReason_ = reason;  // the first failure is usually the cause
 }
 
+std::string ReferenceLoader::earlierTableSummary(int table) const {
+    const TableLoadReport& report = db_.reports_[table];
+    const std::string where = opener_.location(report.fileName);
+    if (!report.opened) return where + " was not loaded";
+    return where + " loaded " + formatInteger(report.rowsLoaded) + " rows, ending at row " +
+           formatInteger(report.endRow) + " with " + report.endedBy;
+}
+
+ReferenceLoader::TableResult ReferenceLoader::failTable(TableLoadReport& report, const std::string& reason,
+                                                        TableResult result) {
+    report.succeeded = false;
+    report.endedBy = reason;
+    noteFailure(reason);
+    return result;
+}
+
 template <class RowLoader>
 ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect dialect, size_t minFields,
                                                         bool exactFields, RowLoader rowLoader) {
@@ -58,12 +104,17 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
     report.attempted = true;
     const std::string fileName = ReferenceDatabase::kFileNames[table];
     auto source = opener_.open(fileName, dialect);
-    if (!source) {
-        report.endedBy = "cannot open " + opener_.location(fileName);
-        noteFailure(report.endedBy);
-        return TableResult::failed;
-    }
+    if (!source) return failTable(report, opener_.openFailure(fileName), TableResult::failed);
     report.opened = true;
+    ++tablesOpened_;
+    // Noise in the first chunk shows at once; no row of it reaches a table.
+    if (const std::string damage = source->damage(); !damage.empty()) {
+        if (source->damagedFromStart()) {
+            ++tablesOfNoise_;
+            if (firstNoise_.empty()) firstNoise_ = opener_.location(fileName);
+        }
+        return failTable(report, damage, TableResult::failed);
+    }
     // Rows are numbered as lines of the file, a skipped header included.
     int32_t row = dialect.skipHeaderLine ? 1 : 0;
     for (;;) {
@@ -80,6 +131,14 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
                                      ? "blank line"
                                      : "row of " + formatInteger(static_cast<int32_t>(count)) + " columns";
             }
+            if (const std::string damage = source->damage(); !damage.empty())
+                return failTable(report, damage, TableResult::failed);
+            if (report.endedBy == "blank line" && onlyBlankLinesFollow(*source)) report.endedBy = "end of data";
+            // A delivered table always holds rows: an empty one would change results unseen.
+            if (opener_.requiresRows() && report.rowsLoaded == 0)
+                return failTable(report, opener_.location(fileName) + ": no row loaded (" + report.endedBy +
+                                             " at row " + formatInteger(row) + "); a table is never empty",
+                                 TableResult::failed);
             report.succeeded = true;
             return TableResult::loaded;
         }
@@ -89,7 +148,12 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
         if (result == RowResult::failed || result == RowResult::stopped) {
             report.endRow = row;
             report.endedBy = rowFailure_;
-            noteFailure(rowFailure_ + " (" + opener_.location(fileName) + " row " + formatInteger(row) + ")");
+            std::string reason = rowFailure_ + " (" + opener_.location(fileName) + " row " + formatInteger(row);
+            // A name missing from an earlier table is often rows that table lost.
+            // Rules name lists, and triggers and combinations name rule sets.
+            if (result == RowResult::stopped) reason += "; " + earlierTableSummary(table == 2 ? 1 : 2);
+            reason += ")";
+            noteFailure(reason);
             return result == RowResult::failed ? TableResult::failed : TableResult::stopped;
         }
     }
@@ -108,6 +172,8 @@ bool ReferenceLoader::loadAll() {
     db_.failureReason_.clear();
     db_.reports_.assign(7, TableLoadReport{});
     for (int i = 0; i < 7; ++i) db_.reports_[i].fileName = ReferenceDatabase::kFileNames[i];
+    tablesOpened_ = tablesOfNoise_ = 0;
+    firstNoise_.clear();
 
     bool allLoaded = true;
     auto run = [&](TableResult result) {
@@ -115,8 +181,8 @@ bool ReferenceLoader::loadAll() {
         return result != TableResult::stopped;
     };
     const bool completed =
-        run(loadTable(0, kStandard, 2, true, [this](const Fields& f, int32_t) { return validationListRow(f); })) &&
-        run(loadTable(1, kStandard, 3, true, [this](const Fields& f, int32_t) { return listRow(f); })) &&
+        run(loadTable(0, kStandard, 2, true, [this](const Fields& f, int32_t r) { return validationListRow(f, r); })) &&
+        run(loadTable(1, kStandard, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); })) &&
         run(loadTable(2, kStandard, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); })) &&
         run(loadTable(3, kHeaderSkipping, 8, false, [this](const Fields& f, int32_t r) { return triggerRow(f, r); })) &&
         run(loadTable(4, kHeaderSkipping, 3, true, [this](const Fields& f, int32_t r) { return combinationRow(f, r); })) &&
@@ -127,28 +193,31 @@ bool ReferenceLoader::loadAll() {
     lastTriggerCodes_ = nullptr;
     lastGroups_ = nullptr;
     lastGate_ = nullptr;
+    // Every table noise from its first bytes is one fault, not seven.
+    if (tablesOpened_ > 1 && tablesOfNoise_ == tablesOpened_)
+        db_.failureReason_ = "wrong pass phrase: " + firstNoise_ + " and every other table deciphers to noise, not text";
     return completed && allLoaded;
 }
 
-ReferenceLoader::RowResult ReferenceLoader::validationListRow(const Fields& f) {
+ReferenceLoader::RowResult ReferenceLoader::validationListRow(const Fields& f, int32_t row) {
     if (!lastValidationList_ || *lastValidationName_ != f[0]) {
-        auto entry = db_.validationLists_.try_emplace(f[0]).first;
+        auto entry = db_.validationLists_.try_emplace(std::string(f[0])).first;
         lastValidationName_ = &entry->first;
         lastValidationList_ = &entry->second;
     }
-    lastValidationList_->insert(f[1]);
+    lastValidationList_->insert(std::string(f[1]), row);
     return RowResult::stored;
 }
 
-ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f) {
+ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f, int32_t row) {
     if (!lastList_ || *lastListName_ != f[0]) {
-        auto entry = db_.lists_.try_emplace(f[0]).first;
+        auto entry = db_.lists_.try_emplace(std::string(f[0])).first;
         lastListName_ = &entry->first;
         lastList_ = &entry->second;
     }
     int32_t value = 0;
     if (!readWholeNumber(f[2], value)) value = -1;
-    (*lastList_)[f[1]] = value;
+    findOrAdd(*lastList_, f[1]) = ListedValue(value, row);
     return RowResult::stored;
 }
 
@@ -170,52 +239,51 @@ ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row
         rule.to = to;
         rule.threshold = static_cast<int16_t>(static_cast<uint16_t>(threshold));  // only the low 16 bits count
     }
-    const std::string& listName = f[6];
+    const std::string_view listName = f[6];
     if (!listName.empty() && listName != "Default") {
-        const auto list = db_.lists_.find(listName);
+        const auto list = findByView(db_.lists_, listName);
         if (list == db_.lists_.end()) {
             rowFailure_ = kRuleListMissing;
             return RowResult::stopped;
         }
         rule.list = &list->second;
     }
-    if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string::npos) rule.dataItem = "DiagnosisCC";
+    if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string_view::npos) rule.dataItem = "DiagnosisCC";
     if (rule.dataItem == "EpiDur" && f[4] == "4") rule.dataItem = "EpiDurArray";
     rule.dataItemKind = fieldKind(rule.dataItem);
-    auto set = db_.ruleSets_.try_emplace(f[0]);
-    if (set.second) set.first->second.name = f[0];
-    set.first->second.rules.push_back(std::move(rule));
+    RuleSet& set = findOrAdd(db_.ruleSets_, f[0]);
+    if (set.name.empty()) set.name = f[0];
+    set.rules.push_back(std::move(rule));
     return RowResult::stored;
 }
 
 ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t row) {
     if (f[4].empty()) return RowResult::skipped;
-    const auto ruleSet = db_.ruleSets_.find(f[3]);
+    const auto ruleSet = findByView(db_.ruleSets_, f[3]);
     if (!lastGate_ || lastGate_->name != f[6]) {
-        const auto gate = db_.ruleSets_.find(f[6]);
+        const auto gate = findByView(db_.ruleSets_, f[6]);
         lastGate_ = gate == db_.ruleSets_.end() ? nullptr : &gate->second;
     }
     if (ruleSet == db_.ruleSets_.end() || !lastGate_) {
         rowFailure_ = kTriggerRuleMissing;
         return RowResult::stopped;
     }
-    const std::string& component = f[0];
+    const std::string_view component = f[0];
     const bool combinedProcedures = (startsWith(component, "Core") || startsWith(component, "URad")) && f[1] == "Combination";
-    static const std::string kProcedureCodes = "OPCS";
-    const std::string& codeKind = combinedProcedures ? kProcedureCodes : f[1];
+    const std::string_view codeKind = combinedProcedures ? std::string_view("OPCS") : f[1];
     if (!lastTriggerCodes_ || lastComponent_ != component || lastCodeKind_ != codeKind) {
-        lastTriggerCodes_ = &db_.triggers_[component][codeKind];
+        lastTriggerCodes_ = &findOrAdd(findOrAdd(db_.triggers_, component), codeKind);
         lastComponent_ = component;
         lastCodeKind_ = codeKind;
         lastGroups_ = nullptr;
     }
     if (!lastGroups_ || *lastTriggerCode_ != f[2]) {
-        auto code = lastTriggerCodes_->try_emplace(f[2]).first;
+        auto code = lastTriggerCodes_->try_emplace(std::string(f[2])).first;
         lastTriggerCode_ = &code->first;
         lastGroups_ = &code->second;
     }
     TriggerGroupList& groups = *lastGroups_;
-    TriggerEntry entry{f[4], f[7], &ruleSet->second, row};
+    TriggerEntry entry{std::string(f[4]), std::string(f[7]), &ruleSet->second, row};
     // Only the last group grows: a gate seen earlier but not just before starts a new group.
     if (!groups.empty() && groups.back().gate == lastGate_) {
         groups.back().entries.push_back(std::move(entry));
@@ -228,18 +296,18 @@ ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t 
 
 ReferenceLoader::RowResult ReferenceLoader::combinationRow(const Fields& f, int32_t row) {
     if (f[0].empty()) return RowResult::skipped;
-    const auto ruleSet = db_.ruleSets_.find(f[1]);
+    const auto ruleSet = findByView(db_.ruleSets_, f[1]);
     if (ruleSet == db_.ruleSets_.end()) {
         rowFailure_ = kCombinationRuleMissing;
         return RowResult::stopped;
     }
-    db_.combinations_[f[0]].push_back(CombinationEntry{f[2], &ruleSet->second, row});
+    findOrAdd(db_.combinations_, f[0]).push_back(CombinationEntry{std::string(f[2]), &ruleSet->second, row});
     return RowResult::stored;
 }
 
 ReferenceLoader::RowResult ReferenceLoader::codeRow(const Fields& f) {
     if (f[0] != "HRG6" || !startsWith(f[2], "UZ")) return RowResult::skipped;
-    db_.errorCodeTexts_[f[2]] = f[3];
+    findOrAdd(db_.errorCodeTexts_, f[2]) = f[3];
     return RowResult::stored;
 }
 
@@ -249,17 +317,18 @@ ReferenceLoader::RowResult ReferenceLoader::trimpointRow(const Fields& f, int32_
     // An empty number is stored as 0; any other text that is no whole number fails the table.
     int32_t values[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
-        const std::string& column = f[3 + i];
+        const std::string_view column = f[3 + i];
         if (!column.empty() && !readWholeNumber(column, values[i])) {
             rowFailure_ = kTrimpointNotWhole;
             return RowResult::failed;
         }
     }
-    TrimpointRecord& record = db_.trimpoints_[f[0]];
+    TrimpointRecord& record = findOrAdd(db_.trimpoints_, f[0]);
     record.key = f[0];
     record.episode = values[0];
     record.spellPlanned = values[1];
     record.spellOther = values[2];
+    record.row = row;
     return RowResult::stored;
 }
 

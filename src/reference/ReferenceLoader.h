@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reference/ReferenceDatabase.h"
@@ -19,13 +20,13 @@ private:
     // What one row did to its table.
     enum class RowResult { stored, skipped, failed, stopped };
     enum class TableResult { loaded, failed, stopped };
-    using Fields = std::vector<std::string>;
+    using Fields = std::vector<std::string_view>;
 
     template <class RowLoader>
     TableResult loadTable(int table, CsvDialect dialect, size_t minFields, bool exactFields, RowLoader rowLoader);
 
-    RowResult validationListRow(const Fields& f);
-    RowResult listRow(const Fields& f);
+    RowResult validationListRow(const Fields& f, int32_t row);
+    RowResult listRow(const Fields& f, int32_t row);
     RowResult ruleRow(const Fields& f, int32_t row);
     RowResult triggerRow(const Fields& f, int32_t row);
     RowResult combinationRow(const Fields& f, int32_t row);
@@ -33,10 +34,16 @@ private:
     RowResult trimpointRow(const Fields& f, int32_t row);
 
     void noteFailure(const std::string& reason);
+    TableResult failTable(TableLoadReport& report, const std::string& reason, TableResult result);
+    // How an earlier table ended, for a failure that a name missing from it caused.
+    std::string earlierTableSummary(int table) const;
 
     ReferenceDatabase& db_;
     TableOpener& opener_;
     std::string rowFailure_;  // message of the row that failed or stopped its table
+    int tablesOpened_ = 0;
+    int tablesOfNoise_ = 0;   // opened tables that were noise from their first bytes
+    std::string firstNoise_;  // the first of them
 
     // Consecutive rows mostly share their list, component and code kind.
     const std::string* lastListName_ = nullptr;

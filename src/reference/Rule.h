@@ -14,9 +14,20 @@
 
 namespace casemix {
 
+// A code's whole number in a list, with the 1-based row of Lists it came
+// from. It reads as the number wherever one is wanted, so lookups that only
+// rank or sum need not know of the row.
+struct ListedValue {
+    int32_t value = 0;
+    int32_t row = 0;
+    ListedValue() = default;
+    ListedValue(int32_t listed, int32_t fromRow = 0) : value(listed), row(fromRow) {}  // NOLINT: reads as its number
+    operator int32_t() const { return value; }  // NOLINT
+};
+
 // Code text to whole number: a level, a value to add, or ignored. Looked up
 // for every code a rule tests, so keyed by the short-code hash.
-using CodeList = boost::unordered_map<std::string, int32_t, CodeHash>;
+using CodeList = boost::unordered_map<std::string, ListedValue, CodeHash>;
 
 enum class RuleType : uint8_t {
     DataItemInList = 0,

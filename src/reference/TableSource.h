@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tableformat/TableFileNames.h"
@@ -23,8 +24,16 @@ public:
     virtual ~TableSource() = default;
     // Number of fields of the next record; 0 when none is left (final).
     virtual size_t readRecord() = 0;
-    // The fields of the record last read, valid until the next read.
-    virtual const std::vector<std::string>& fields() const = 0;
+    // The fields of the record last read, views valid until the next read
+    // (and while the source lives).
+    virtual const std::vector<std::string_view>& fields() const = 0;
+    // Why the bytes of the source are not a table, naming the file ("" while
+    // nothing is wrong). A source stops delivering records where it finds
+    // the damage, so 0 from readRecord may mean damage: ask after the last read.
+    virtual std::string damage() const { return {}; }
+    // Whether the damage was there from the first bytes, as a wrong pass
+    // phrase gives it.
+    virtual bool damagedFromStart() const { return false; }
 };
 
 class TableOpener {
@@ -34,6 +43,11 @@ public:
     virtual std::unique_ptr<TableSource> open(const std::string& fileName, CsvDialect dialect) = 0;
     // How the file is named in a failure reason (the full path for files).
     virtual std::string location(const std::string& fileName) const { return fileName; }
+    // Why the last open of the file failed, naming it.
+    virtual std::string openFailure(const std::string& fileName) const { return "cannot open " + location(fileName); }
+    // Whether every table must yield a row: a delivered table is never
+    // empty, so an empty one is damage; small sets in tests may leave tables empty.
+    virtual bool requiresRows() const { return false; }
     // A load of the whole set starts: what fingerprint covers starts afresh.
     virtual void startSet() = 0;
     // The SHA-256 of every text opened since the set started, in the order

@@ -10,14 +10,19 @@ ValidationList::ValidationList(std::initializer_list<std::string> codes) {
     for (const std::string& code : codes) insert(code);
 }
 
-bool ValidationList::insert(const std::string& code) {
-    if (!codes_.insert(code).second) return false;
+bool ValidationList::insert(const std::string& code, int32_t row) {
+    if (!codes_.try_emplace(code, row).second) return false;
     if (isShortCode(code)) insertShort(shortCodeNumber(code));
     return true;
 }
 
 bool ValidationList::containsLong(std::string_view code) const {
     return codes_.find(code, boost::hash<std::string_view>(), std::equal_to<>()) != codes_.end();
+}
+
+int32_t ValidationList::rowOf(std::string_view code) const {
+    const auto it = codes_.find(code, boost::hash<std::string_view>(), std::equal_to<>());
+    return it == codes_.end() ? 0 : it->second;
 }
 
 void ValidationList::insertShort(uint64_t number) {

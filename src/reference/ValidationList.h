@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/unordered_set.hpp>
+#include <boost/unordered_map.hpp>
 
 #include "reference/ShortCode.h"
 
@@ -19,13 +19,14 @@ namespace casemix {
 
 class ValidationList {
 public:
-    using Codes = boost::unordered_set<std::string>;
+    // Each code with the 1-based row of ValidationLists that listed it first.
+    using Codes = boost::unordered_map<std::string, int32_t>;
 
     ValidationList() = default;
     ValidationList(std::initializer_list<std::string> codes);
 
-    // False when the code was listed already.
-    bool insert(const std::string& code);
+    // False when the code was listed already (it keeps its first row).
+    bool insert(const std::string& code, int32_t row = 0);
     bool contains(std::string_view code) const {
         if (!isShortCode(code)) return containsLong(code);
         if (shortCodes_.empty()) return false;
@@ -36,12 +37,22 @@ public:
         }
     }
 
+    // The row that listed the code; 0 when it is not listed. A slow lookup,
+    // for explanations only.
+    int32_t rowOf(std::string_view code) const;
+
     size_t size() const { return codes_.size(); }
     bool empty() const { return codes_.empty(); }
     Codes::const_iterator begin() const { return codes_.begin(); }
     Codes::const_iterator end() const { return codes_.end(); }
 
-    friend bool operator==(const ValidationList& a, const ValidationList& b) { return a.codes_ == b.codes_; }
+    // Lists are equal when they hold the same codes, wherever they were listed.
+    friend bool operator==(const ValidationList& a, const ValidationList& b) {
+        if (a.codes_.size() != b.codes_.size()) return false;
+        for (const auto& entry : a.codes_)
+            if (b.codes_.find(entry.first) == b.codes_.end()) return false;
+        return true;
+    }
 
 private:
     // No code's number: its lowest byte, the length, is at most seven.

@@ -8,12 +8,16 @@ namespace {
 // Stands in for an absent observer so that matching without one compiles to
 // the bare loop.
 struct NoObserver {
+    void ruleEvaluated(const Rule&, const RuleInput&, bool) const {}
     void gateEvaluated(const TriggerGroup&, bool) const {}
     void entryEvaluated(const TriggerGroup&, const TriggerEntry&, bool) const {}
 };
 
 struct AttachedObserver {
     MatchObserver& observer;
+    void ruleEvaluated(const Rule& rule, const RuleInput& input, bool passed) const {
+        observer.ruleEvaluated(rule, input, passed);
+    }
     void gateEvaluated(const TriggerGroup& group, bool passed) const { observer.gateEvaluated(group, passed); }
     void entryEvaluated(const TriggerGroup& group, const TriggerEntry& entry, bool passed) const {
         observer.entryEvaluated(group, entry, passed);
@@ -26,10 +30,24 @@ bool RuleEngine::prepare(const ReferenceDatabase& database) { return approachOrS
 
 bool RuleEngine::evaluateRuleSet(const EpisodeRecord& record, const RuleSet* ruleSet,
                                  bool excludeDominantProcedure) const {
+    return evaluateWith(record, ruleSet, excludeDominantProcedure, NoObserver{});
+}
+
+bool RuleEngine::evaluateRuleSet(const EpisodeRecord& record, const RuleSet* ruleSet, bool excludeDominantProcedure,
+                                 MatchObserver& observer) const {
+    return evaluateWith(record, ruleSet, excludeDominantProcedure, AttachedObserver{observer});
+}
+
+template <class Observer>
+bool RuleEngine::evaluateWith(const EpisodeRecord& record, const RuleSet* ruleSet, bool excludeDominantProcedure,
+                              Observer observer) const {
     if (ruleSet == nullptr) return false;
     const RuleInput input{record, approachOrSite_, excludeDominantProcedure};
-    for (const Rule& rule : ruleSet->rules)
-        if (!testRule(rule, input)) return false;
+    for (const Rule& rule : ruleSet->rules) {
+        const bool passed = testRule(rule, input);
+        observer.ruleEvaluated(rule, input, passed);
+        if (!passed) return false;
+    }
     return true;
 }
 
@@ -37,11 +55,11 @@ template <class Observer>
 bool RuleEngine::matchWith(const EpisodeRecord& record, const TriggerGroupList& groups, bool excludeDominantProcedure,
                            TriggerMatch& match, Observer observer) const {
     for (const TriggerGroup& group : groups) {
-        const bool gatePassed = evaluateRuleSet(record, group.gate, excludeDominantProcedure);
+        const bool gatePassed = evaluateWith(record, group.gate, excludeDominantProcedure, observer);
         observer.gateEvaluated(group, gatePassed);
         if (!gatePassed) continue;
         for (const TriggerEntry& entry : group.entries) {
-            const bool entryPassed = evaluateRuleSet(record, entry.ruleSet, excludeDominantProcedure);
+            const bool entryPassed = evaluateWith(record, entry.ruleSet, excludeDominantProcedure, observer);
             observer.entryEvaluated(group, entry, entryPassed);
             if (entryPassed) {
                 match = TriggerMatch{&group, &entry};
@@ -57,7 +75,10 @@ bool RuleEngine::matchWith(const EpisodeRecord& record, const TriggerGroupList& 
 bool RuleEngine::matchTrigger(const EpisodeRecord& record, const TriggerGroupList& groups,
                               bool excludeDominantProcedure, TriggerMatch& match, MatchObserver* observer) const {
     if (observer == nullptr) return matchWith(record, groups, excludeDominantProcedure, match, NoObserver{});
-    return matchWith(record, groups, excludeDominantProcedure, match, AttachedObserver{*observer});
+    observer->matchStarted(record, groups);
+    const bool matched = matchWith(record, groups, excludeDominantProcedure, match, AttachedObserver{*observer});
+    observer->matchFinished(record, groups, match);
+    return matched;
 }
 
 bool RuleEngine::isApproachOrSite(const std::string& code) const { return approachOrSite_.listedOrEmpty(code); }

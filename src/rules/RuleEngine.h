@@ -15,9 +15,16 @@ namespace casemix {
 
 // Told of every rule set tried while a trigger list is matched; attached by
 // whoever wants to explain a result. Nothing is called when none is attached.
+struct RuleInput;
+
 class MatchObserver {
 public:
     virtual ~MatchObserver() = default;
+    // Before and after one trigger list is matched on a record.
+    virtual void matchStarted(const EpisodeRecord&, const TriggerGroupList&) {}
+    virtual void matchFinished(const EpisodeRecord&, const TriggerGroupList&, const TriggerMatch&) {}
+    // Each rule of the rule set about to be reported, in order, up to the first that failed.
+    virtual void ruleEvaluated(const Rule&, const RuleInput&, bool) {}
     virtual void gateEvaluated(const TriggerGroup& group, bool passed) = 0;
     virtual void entryEvaluated(const TriggerGroup& group, const TriggerEntry& entry, bool passed) = 0;
 };
@@ -34,10 +41,17 @@ public:
     bool matchTrigger(const EpisodeRecord& record, const TriggerGroupList& groups, bool excludeDominantProcedure,
                       TriggerMatch& match, MatchObserver* observer = nullptr) const;
 
+    // evaluateRuleSet that reports each rule to the observer.
+    bool evaluateRuleSet(const EpisodeRecord& record, const RuleSet* ruleSet, bool excludeDominantProcedure,
+                         MatchObserver& observer) const;
+
     // The empty text, or a code of either list.
     bool isApproachOrSite(const std::string& code) const;
 
 private:
+    template <class Observer>
+    bool evaluateWith(const EpisodeRecord& record, const RuleSet* ruleSet, bool excludeDominantProcedure,
+                      Observer observer) const;
     template <class Observer>
     bool matchWith(const EpisodeRecord& record, const TriggerGroupList& groups, bool excludeDominantProcedure,
                    TriggerMatch& match, Observer observer) const;

@@ -26,7 +26,7 @@ FieldKind kindOf(const Rule& rule) { return rule.dataItemKind ? *rule.dataItemKi
 const int32_t* listValue(const Rule& rule, const std::string& code) {
     if (rule.list == nullptr) return nullptr;
     auto it = rule.list->find(code);
-    return it == rule.list->end() ? nullptr : &it->second;
+    return it == rule.list->end() ? nullptr : &it->second.value;
 }
 
 bool inList(const Rule& rule, const std::string& code) { return listValue(rule, code) != nullptr; }

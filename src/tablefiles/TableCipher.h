@@ -16,8 +16,15 @@ bool encipherTableText(std::string_view plainText, std::string_view passPhrase, 
 // pass phrase or a text that is not whole blocks.
 bool decipherTableText(std::string_view cipherText, std::string_view passPhrase, std::string& plainText);
 
-// The same from file to file; false when a file cannot be read or written.
-bool encipherTableFile(const std::string& plainFile, const std::string& cipherFile, std::string_view passPhrase);
-bool decipherTableFile(const std::string& cipherFile, const std::string& plainFile, std::string_view passPhrase);
+// Why deciphered text is not table text, naming fileName ("" when it is):
+// noise from its first bytes asks whether the pass phrase is right.
+std::string decipheredTextProblem(std::string_view plainText, const std::string& fileName);
+
+// The same from file to file; an empty text on success, otherwise why,
+// naming the file. Only regular files within the table size limit are
+// read. Deciphering writes nothing unless the result is text, and writes
+// the plain file readable by its owner alone (mode 0600).
+std::string encipherTableFile(const std::string& plainFile, const std::string& cipherFile, std::string_view passPhrase);
+std::string decipherTableFile(const std::string& cipherFile, const std::string& plainFile, std::string_view passPhrase);
 
 }  // namespace casemix

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 struct gcry_cipher_handle;
 
@@ -25,13 +26,16 @@ public:
     // Runs the key schedule on the bytes of the pass phrase. False for an
     // empty pass phrase, which cannot key the cipher.
     bool setKey(std::string_view passPhrase);
-    // Deciphers or enciphers whole blocks in place.
+    // Deciphers or enciphers whole blocks in place. One cipher serves one
+    // thread at a time; give each thread its own.
     void decipher(uint8_t* data, size_t blocks);
     void encipher(uint8_t* data, size_t blocks);
     void release();
 
 private:
-    gcry_cipher_handle* handle_ = nullptr;
+    gcry_cipher_handle* handle_ = nullptr;  // ECB
+    gcry_cipher_handle* bulk_ = nullptr;    // CBC with the same key, for deciphering many blocks
+    std::vector<uint8_t> scratch_;           // the cipher text of the blocks being deciphered
 };
 
 }  // namespace casemix

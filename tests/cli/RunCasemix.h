@@ -3,6 +3,7 @@
 // and collects its exit status and both output streams.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -37,7 +38,8 @@ inline CommandResult runCasemix(const std::string& arguments, const std::string&
                                 const std::string& executable = CASEMIX_EXECUTABLE) {
     const std::string folder = ::testing::TempDir();
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::string stem = folder + "casemix_cli_" + name;
+    // The process id keeps runs of the same test in other checkouts apart.
+    std::string stem = folder + "casemix_cli_" + std::to_string(::getpid()) + "_" + name;
     for (char& c : stem)
         if (c == '/' && &c > stem.data() + folder.size()) c = '_';
     writeWholeFile(stem + ".in", input);

@@ -135,5 +135,69 @@ TEST(TablesCommand, ASynthesizedSetLoadsInFull) {
     EXPECT_THAT(check.out, HasSubstr("TriggerAndRulesToHrg.csv.enc"));
 }
 
+TEST(TablesCommand, EncipheringSealsTheSetAndASealedSetRefusesAChangedByte) {
+    const std::string folder = freshFolder("sealed");
+    ASSERT_EQ(runCasemix("tables encipher '" + kDemoCsv + "' '" + folder + "'", "", kPhrase).status, 0);
+    const std::string manifest = readWholeFile(folder + "/manifest.json");
+    EXPECT_THAT(manifest, HasSubstr("\"File\": \"TriggerAndRulesToHrg.csv.enc\""));
+    EXPECT_THAT(manifest, HasSubstr("\"Fingerprint\": \""));
+    const CommandResult sealed = runCasemix("tables check '" + folder + "'", "", kPhrase);
+    EXPECT_EQ(sealed.status, 0);
+    EXPECT_THAT(sealed.out, HasSubstr("manifest: verified"));
+
+    std::string changed = readWholeFile(folder + "/Code.csv.enc");
+    changed[changed.size() / 2] ^= 1;
+    writeWholeFile(folder + "/Code.csv.enc", changed);
+    const CommandResult check = runCasemix("tables check '" + folder + "'", "", kPhrase);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_THAT(check.out, HasSubstr(folder + "/Code.csv.enc: does not match manifest.json"));
+}
+
+TEST(TablesCommand, SealWritesAManifestOnlyForAnUnsealedSetThatLoads) {
+    const std::string folder = freshFolder("to_seal");
+    ASSERT_EQ(runCasemix("tables encipher '" + kDemoCsv + "' '" + folder + "'", "", kPhrase).status, 0);
+    const std::string written = readWholeFile(folder + "/manifest.json");
+
+    const CommandResult again = runCasemix("tables seal '" + folder + "'", "", kPhrase);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_THAT(again.err, HasSubstr("already seals this set"));
+
+    fs::remove(folder + "/manifest.json");
+    ASSERT_EQ(runCasemix("tables seal '" + folder + "'", "", kPhrase).status, 0);
+    // The same files give the same seal but for the time.
+    auto withoutTime = [](std::string text) {
+        const size_t line = text.find("\"Created\"");
+        text.erase(line, text.find('\n', line) - line);
+        return text.substr(0, text.find("\"Seal\""));
+    };
+    EXPECT_EQ(withoutTime(readWholeFile(folder + "/manifest.json")), withoutTime(written));
+
+    fs::remove(folder + "/manifest.json");
+    fs::resize_file(folder + "/Lists.csv.enc", 0);
+    const CommandResult broken = runCasemix("tables seal '" + folder + "'", "", kPhrase);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_THAT(broken.err, HasSubstr("cannot seal"));
+    EXPECT_THAT(broken.err, HasSubstr("Lists.csv.enc: no row loaded"));
+    EXPECT_FALSE(fs::exists(folder + "/manifest.json"));
+}
+
+TEST(TablesCommand, DecipheringWritesPlainTablesForTheOwnerOnlyAndRefusesNoise) {
+    const std::string enciphered = freshFolder("dec_source");
+    const std::string plain = freshFolder("dec_plain");
+    const std::string noise = freshFolder("dec_noise");
+    ASSERT_EQ(runCasemix("tables encipher '" + kDemoCsv + "' '" + enciphered + "'", "", kPhrase).status, 0);
+    ASSERT_EQ(runCasemix("tables decipher '" + enciphered + "' '" + plain + "'", "", kPhrase).status, 0);
+    for (const std::string& table : kTables) {
+        const fs::perms mode = fs::status(plain + "/" + table + ".csv").permissions();
+        EXPECT_EQ(mode & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << table;
+    }
+    const CommandResult wrong =
+        runCasemix("tables decipher '" + enciphered + "' '" + noise + "'", "", "CASEMIX_TABLE_PASSPHRASE=XX_0000notright");
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_THAT(wrong.err, HasSubstr("ValidationLists.csv.enc: does not decipher to text: is the pass phrase right?"));
+    EXPECT_THAT(wrong.err, Not(HasSubstr("XX_0000notright")));
+    for (const std::string& table : kTables) EXPECT_FALSE(fs::exists(noise + "/" + table + ".csv")) << table;
+}
+
 }  // namespace
 }  // namespace casemix::testing

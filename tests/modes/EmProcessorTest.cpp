@@ -100,6 +100,14 @@ const std::vector<AttendanceCase> kAttendances = {
      kPair, {{"AEPatGroup", ""}, {"Age", "30"}, {"HRG", "VB05"}}, kPair, true},
     {"a pair's HRG that begins the request's HRG replaces it", {{"Age", "30"}, {"HRG", "VB05ZZ"}}, kPair,
      {{"AEPatGroup", ""}, {"Age", "30"}, {"HRG", "VB05Z"}, {"PINV", "05"}, {"PTRE", "07"}}, kPair, true},
+    {"codes given again change nothing", {{"Age", "30"}},
+     {{"Invest", {"06", "05", "06", "05"}}, {"Treat", {"08", "07", "08", "07"}}},
+     {{"AEPatGroup", ""}, {"Age", "30"}, {"HRG", "VB03Z"}, {"PINV", "06"}, {"PTRE", "08"}},
+     {{"Invest", {"06", "05", "06", "05"}}, {"Treat", {"08", "07", "08", "07"}}}, true},
+    {"a pair first met late still sorts the HRG", {{"Age", "30"}},
+     {{"Invest", {"05", "05", "06"}}, {"Treat", {"07", "07", "08"}}},
+     {{"AEPatGroup", ""}, {"Age", "30"}, {"HRG", "VB03Z"}, {"PINV", "05"}, {"PTRE", "08"}},
+     {{"Invest", {"05", "05", "06"}}, {"Treat", {"07", "07", "08"}}}, true},
     {"an invalid code stops the grouping", {{"Age", "30"}}, {{"Invest", {"05", "77"}}, {"Treat", {"07"}}},
      {{"Age", "30"}, {"HRG", "UZ01Z"}}, {{"Invest", {"05", "77"}}, {"Treat", {"07"}}}, false,
      {indexedError("Invest", "77", 1, IsInvalid, 0)}},
@@ -114,23 +122,28 @@ void PrintTo(const AttendanceCase& c, std::ostream* out) { *out << c.name; }
 
 class EmAttendanceTest : public ::testing::TestWithParam<AttendanceCase> {};
 
+// The same with each distinct pair tried once and with every pair of every position.
 TEST_P(EmAttendanceTest, GroupsTheAttendance) {
     const AttendanceCase& c = GetParam();
     auto database = testing::loadTables(attendanceTables());
-    EMProcessor processor;
-    ASSERT_TRUE(processor.prepare(*database));
+    for (const bool everyPair : {false, true}) {
+        SCOPED_TRACE(everyPair ? "every pair" : "distinct pairs");
+        EMProcessor processor;
+        processor.searchEveryPair(everyPair);
+        ASSERT_TRUE(processor.prepare(*database));
 
-    SpellRecord spell;
-    spell.episodes.push_back(episodeWith(c.values, c.arrays));
-    EXPECT_TRUE(processor.process(spell));
+        SpellRecord spell;
+        spell.episodes.push_back(episodeWith(c.values, c.arrays));
+        EXPECT_TRUE(processor.process(spell));
 
-    const EpisodeRecord& attendance = spell.episodes.front();
-    EXPECT_EQ(attendance.values, c.expectedValues);
-    EXPECT_EQ(attendance.arrays, c.expectedArrays);
-    EXPECT_EQ(attendance.errors, c.errors);
-    EXPECT_EQ(attendance.success, c.success);
-    EXPECT_EQ(spell.success, c.success);
-    EXPECT_TRUE(spell.errors.empty());
+        const EpisodeRecord& attendance = spell.episodes.front();
+        EXPECT_EQ(attendance.values, c.expectedValues);
+        EXPECT_EQ(attendance.arrays, c.expectedArrays);
+        EXPECT_EQ(attendance.errors, c.errors);
+        EXPECT_EQ(attendance.success, c.success);
+        EXPECT_EQ(spell.success, c.success);
+        EXPECT_TRUE(spell.errors.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Attendances, EmAttendanceTest, ::testing::ValuesIn(kAttendances),

@@ -154,6 +154,7 @@ TEST(GrouperApi, ReportsTheFingerprintModesAndTablesInItsInfo) {
     ASSERT_FALSE(info.HasParseError());
     EXPECT_STREQ(info["Version"].GetString(), casemix_version());
     EXPECT_EQ(info["Tables"]["Fingerprint"].GetString(), digest.hex());
+    EXPECT_FALSE(info["Tables"]["Verified"].GetBool());  // no manifest beside these tables
     EXPECT_EQ(info["Tables"]["Files"].Size(), 7u);
     for (const auto& file : info["Tables"]["Files"].GetArray()) EXPECT_TRUE(file["Succeeded"].GetBool());
     std::vector<std::string> modes;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,25 @@ TEST(BlowfishCipherTest, KeyBytesAfterTheSeventySecondAreNotUsed) {
     a.encipher(x, 1);
     b.encipher(y, 1);
     EXPECT_EQ(std::vector<uint8_t>(x, x + 8), std::vector<uint8_t>(y, y + 8));
+}
+
+TEST(BlowfishCipherTest, ManyBlocksAtOnceDecipherAsEachOnItsOwn) {
+    // Runs of blocks are deciphered in pieces: lengths around the piece size.
+    std::mt19937 random(7);
+    for (size_t blocks : {size_t(1), size_t(2), size_t(8191), size_t(8192), size_t(8193), size_t(20000)}) {
+        SCOPED_TRACE(blocks);
+        std::vector<uint8_t> plain(blocks * 8);
+        for (uint8_t& b : plain) b = uint8_t(random());
+        BlowfishCipher cipher;
+        ASSERT_TRUE(cipher.setKey("QZ_0042marmoset"));
+        std::vector<uint8_t> text = plain;
+        for (size_t i = 0; i < blocks; ++i) cipher.encipher(text.data() + i * 8, 1);
+        std::vector<uint8_t> oneByOne = text;
+        for (size_t i = 0; i < blocks; ++i) cipher.decipher(oneByOne.data() + i * 8, 1);
+        cipher.decipher(text.data(), blocks);
+        EXPECT_EQ(text, plain);
+        EXPECT_EQ(oneByOne, plain);
+    }
 }
 
 TEST(BlowfishCipherTest, EmptyPassPhraseCannotKeyTheCipher) {

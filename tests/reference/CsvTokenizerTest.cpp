@@ -20,7 +20,7 @@ Records readAll(const std::string& text, CsvDialect dialect) {
     Records records;
     while (size_t count = source->readRecord()) {
         EXPECT_EQ(count, source->fields().size());
-        records.push_back(source->fields());
+        records.emplace_back(source->fields().begin(), source->fields().end());
     }
     EXPECT_EQ(source->readRecord(), 0u);
     EXPECT_EQ(source->readRecord(), 0u);

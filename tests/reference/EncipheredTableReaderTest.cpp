@@ -25,7 +25,7 @@ using Records = std::vector<std::vector<std::string>>;
 
 Records readRecords(TableSource& source) {
     Records records;
-    while (source.readRecord() != 0) records.push_back(source.fields());
+    while (source.readRecord() != 0) records.emplace_back(source.fields().begin(), source.fields().end());
     return records;
 }
 
@@ -92,18 +92,6 @@ TEST(EncipheredTableReaderTest, MissingFileOrEmptyPassPhraseDoesNotOpen) {
     EXPECT_EQ(reader.readRecord(), 0u);
 }
 
-TEST(EncipheredTableReaderTest, TruncatedFileKeepsTheWholeBlocksBeforeTheCut) {
-    TempFolder folder;
-    const std::string cipherText = enciphered("L,A,1\nL,B,2\nL,C,3\n");
-    folder.write("Cut.csv.enc", cipherText.substr(0, 13));  // ends inside the second block
-    EncipheredTableReader reader;
-    ASSERT_TRUE(reader.openTable(folder.file("Cut.csv.enc"), kPassPhrase, CsvDialect{}));
-    ASSERT_EQ(reader.readRecord(), 3u);
-    EXPECT_EQ(reader.fields(), (std::vector<std::string>{"L", "A", "1"}));
-    while (reader.readRecord() != 0) {
-    }
-}
-
 // Seven enciphered tables in a folder, written from plain texts.
 void writeTables(const TempFolder& folder, const testing::TableTexts& texts, const std::string& passPhrase) {
     PlainTextTables plain = testing::tableFiles(texts);
@@ -145,18 +133,23 @@ TEST(EncipheredTablesLoad, FolderWithoutTrailingSeparatorOpensNothing) {
     withoutSeparator.pop_back();
     ReferenceDatabase db;
     EXPECT_FALSE(db.loadAll(withoutSeparator, kPassPhrase));
-    EXPECT_EQ(db.failureReason(), "cannot open " + withoutSeparator + "ValidationLists.csv.enc");
+    EXPECT_EQ(db.failureReason(),
+              "cannot open " + withoutSeparator + "ValidationLists.csv.enc: No such file or directory");
     for (const TableLoadReport& report : db.reports()) EXPECT_FALSE(report.opened);
 }
 
-TEST(EncipheredTablesLoad, WrongPassPhraseGivesNoiseButNeverTheTables) {
+TEST(EncipheredTablesLoad, WrongPassPhraseIsOneFaultNamedOnce) {
     TempFolder folder;
     writeTables(folder, smallSet(), kPassPhrase);
     ReferenceDatabase db;
-    db.loadAll(folder.folder(), kOtherPassPhrase);  // the result depends on the noise
+    EXPECT_FALSE(db.loadAll(folder.folder(), kOtherPassPhrase));
+    EXPECT_EQ(db.failureReason(), "wrong pass phrase: " + folder.file("ValidationLists.csv.enc") +
+                                      " and every other table deciphers to noise, not text");
+    for (const TableLoadReport& report : db.reports()) {
+        EXPECT_FALSE(report.succeeded) << report.fileName;
+        EXPECT_EQ(report.rowsLoaded, 0) << report.fileName;  // no noise reaches a table
+    }
     EXPECT_EQ(db.findCodeList("Approach"), nullptr);
-    EXPECT_EQ(db.findRuleSet("TRUE"), nullptr);
-    EXPECT_EQ(db.findTrimpoint("HC11A"), nullptr);
     EXPECT_EQ(db.failureReason().find(kOtherPassPhrase), std::string::npos);
     EXPECT_EQ(db.failureReason().find(kPassPhrase), std::string::npos);
 }
@@ -179,17 +172,31 @@ TEST(EncipheredTablesLoad, RandomOrDamagedFilesLoadWithoutCrashing) {
     }
 }
 
-TEST(EncipheredTablesLoad, EverythingEmptyIsRecognised) {
-    TempFolder folder;
-    testing::TableTexts empty;
-    empty.triggers = empty.combinations = empty.trimpoints = "";
-    writeTables(folder, empty, kPassPhrase);
-    ReferenceDatabase db;
-    EXPECT_TRUE(db.loadAll(folder.folder(), kPassPhrase));
-    EXPECT_TRUE(db.allTablesEmpty());
-    writeTables(folder, smallSet(), kPassPhrase);
-    EXPECT_TRUE(db.loadAll(folder.folder(), kPassPhrase));
-    EXPECT_FALSE(db.allTablesEmpty());
+TEST(EncipheredTablesLoad, AnEmptyTableIsRefusedByName) {
+    // Rows that a table producer never writes are not rows: a table of only
+    // its header, or of nothing, is as empty as a file of no bytes.
+    struct Case {
+        const char* name;
+        int table;
+        std::string text;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"no bytes", 4, "", "Combination.csv.enc: no row loaded (end of data at row 2); a table is never empty"},
+        {"only a header", 6, "HRG,x,y,Episode,SpellPlanned,SpellOther\n",
+         "Trimpoint.csv.enc: no row loaded (end of data at row 2); a table is never empty"},
+        {"a blank first line", 0, "\nYESNO,Y\n", "ValidationLists.csv.enc: no row loaded (blank line at row 1); a table is never empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        writeTables(folder, smallSet(), kPassPhrase);
+        folder.write(ReferenceDatabase::kFileNames[c.table], c.text.empty() ? "" : enciphered(c.text));
+        ReferenceDatabase db;
+        EXPECT_FALSE(db.loadAll(folder.folder(), kPassPhrase));
+        EXPECT_EQ(db.failureReason(), folder.folder() + c.reason);
+        EXPECT_FALSE(db.reports()[c.table].succeeded);
+    }
 }
 
 }  // namespace

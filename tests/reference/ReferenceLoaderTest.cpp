@@ -53,6 +53,24 @@ TEST(ValidationListsTable, DuplicatesCollapse) {
     EXPECT_EQ(db->findValidationList("NONE"), nullptr);
 }
 
+// Explanations cite the row of the deciphered text each stored entry came from.
+TEST(StoredRows, EveryEntryKnowsItsLineInTheText) {
+    TableTexts texts;
+    texts.validationLists = "SEX,1\nSEX,2\nSEX,1\n";
+    texts.lists = "X,A01,1\nX,B02,2\nX,A01,5\n";
+    texts.trimpoints = "HRG,a,b,Episode,Planned,Other\nAA01A,x,y,3,4,5\nBB02B,x,y,1,2,3\n";
+    auto db = loadTables(texts);
+    const ValidationList& sex = *db->findValidationList("SEX");
+    EXPECT_EQ(sex.rowOf("1"), 1) << "a duplicate keeps the row that listed it first";
+    EXPECT_EQ(sex.rowOf("2"), 2);
+    EXPECT_EQ(sex.rowOf("9"), 0);
+    const CodeList& list = *db->findCodeList("X");
+    EXPECT_EQ(list.at("A01").row, 3) << "a later row replaces the value and its row";
+    EXPECT_EQ(list.at("B02").row, 2);
+    ASSERT_NE(db->findTrimpoint("BB02B"), nullptr);
+    EXPECT_EQ(db->findTrimpoint("BB02B")->row, 3) << "the header is line 1";
+}
+
 TEST(RuleDefsTable, RowsBecomeRulesWithTheirColumns) {
     struct Case {
         const char* row;
@@ -264,7 +282,7 @@ TEST(TableEnd, BlankLineOrRowOfWrongWidthEndsTheTableSuccessfully) {
         {"carriage return line", "L,A,1\n\r\nL,B,2\n", 1, "row of 1 columns", 2},
         {"wider row", "L,A,1\nL,B,2,3\nL,C,3\n", 1, "row of 4 columns", 2},
         {"end of data", "L,A,1\nL,B,2\n", 2, "end of data", 3},
-        {"padding after the last line", "L,A,1\n\n\n\n", 1, "blank line", 2},
+        {"padding after the last line", "L,A,1\n\n\n\n", 1, "end of data", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,13 +309,17 @@ TEST(StoppingFailure, EndsLoadingWithItsMessageFileAndRow) {
     };
     const std::vector<Case> cases = {
         {"rule list", "A,True,Procedure,1,1,0,\nB,DataItemInList,Procedure,1,1,0,Nowhere\n", "", "",
-         "InputRules - Rule list missing from list database (RuleDefs.csv.enc row 2)", kRuleDefs},
+         "InputRules - Rule list missing from list database (RuleDefs.csv.enc row 2; Lists.csv.enc loaded 0 rows, "
+         "ending at row 1 with end of data)", kRuleDefs},
         {"trigger rule set", "A,True,Procedure,1,1,0,\n", "Core1,ICD,A099,Nowhere,HC11A,,A,\n", "",
-         "ImportTriggers  - Rule missing from table (TriggerAndRulesToHrg.csv.enc row 2)", kTriggers},
+         "ImportTriggers  - Rule missing from table (TriggerAndRulesToHrg.csv.enc row 2; RuleDefs.csv.enc loaded 1 "
+         "rows, ending at row 2 with end of data)", kTriggers},
         {"trigger gate", "A,True,Procedure,1,1,0,\n", "Core1,ICD,A099,A,HC11A,,A,\nCore1,ICD,A099,A,HC11A,,Nowhere,\n", "",
-         "ImportTriggers  - Rule missing from table (TriggerAndRulesToHrg.csv.enc row 3)", kTriggers},
+         "ImportTriggers  - Rule missing from table (TriggerAndRulesToHrg.csv.enc row 3; RuleDefs.csv.enc loaded 1 "
+         "rows, ending at row 2 with end of data)", kTriggers},
         {"combination rule set", "A,True,Procedure,1,1,0,\n", "", "W371,Nowhere,W372\n",
-         "ImportCombination - Rule missing from table (Combination.csv.enc row 2)", kCombinations},
+         "ImportCombination - Rule missing from table (Combination.csv.enc row 2; RuleDefs.csv.enc loaded 1 rows, "
+         "ending at row 2 with end of data)", kCombinations},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
