@@ -10,7 +10,10 @@
 #   - casemix group end to end on generated APC spells for 1, 2, 4, ... jobs
 #     up to the cores, with the speed-up against one job;
 #   - peak memory of casemix group for 1,000 and for all the spells;
-#   - preparation time and peak memory for synthetic tables of scale 1 and 4.
+#   - preparation time and peak memory for synthetic tables of scale 1 and 4;
+#   - casemix group on mixed requests of every mode: speed-up at 1, 8 and
+#     all jobs, the pipeline alone in GB/s (bench/fake/libcasemix.so), and
+#     peak memory for 1,000 lines against all of them (MIXED sets the count).
 # SPELLS (default 1000000) sets the number of generated spells; GROUP_ONLY=1
 # runs only the casemix group figures. BEFORE=COMMIT also builds the library
 # of that commit in a temporary worktree and runs its CS_Process and
@@ -197,6 +200,53 @@ echo "== peak memory against input size ($cores jobs)"
 echo "1000 spells: $(run "$cores" "$out/apc-spells-1000.jsonl")" | tee "$out/group-memory.txt"
 echo "$spells spells: $(run "$cores" "$requests")" | tee -a "$out/group-memory.txt"
 rm -f "$requests"
+
+# The batch pipeline on requests of every mode: the example requests of each
+# mode in turn with fresh Ids (bench/mixed_requests.py), grouped with the demo
+# tables. Runs of 1, 8 and all jobs are interleaved, three rounds, and the
+# medians compared, so a busy spell of the machine falls on all of them. The
+# pipeline alone runs with bench/fake/libcasemix.so, a library that answers
+# each request at once with a response as long as the request.
+mixed_count="${MIXED:-400000}"
+echo "== casemix group on $mixed_count mixed requests of every mode (load before: $(cut -d' ' -f1-3 /proc/loadavg))"
+mixed="$out/mixed.jsonl"
+python3 bench/mixed_requests.py "$mixed_count" >"$mixed"
+head -n 1000 "$mixed" >"$out/mixed-1000.jsonl"
+for _ in 1 2 3 4; do cat "$mixed"; done >"$out/mixed-x4.jsonl"
+fake="$root/build-bench/bench/fake/libcasemix.so"
+figures() { # jobs file [options] -> "seconds peak-MiB" of one run
+  "$casemix" group --jobs "$1" "${@:3}" "$2" 2>&1 >/dev/null | grep ' jobs, ' |
+    sed -E 's/.* jobs, ([0-9.]+) s, .* peak memory ([0-9.]+) MiB/\1 \2/'
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+job_counts=(1 8 "$cores")
+declare -A seconds fake_seconds
+for _ in 1 2 3; do
+  for jobs in "${job_counts[@]}"; do
+    seconds[$jobs]+="$(figures "$jobs" "$mixed" | cut -d' ' -f1) "
+    fake_seconds[$jobs]+="$(figures "$jobs" "$out/mixed-x4.jsonl" --plugin "$fake" | cut -d' ' -f1) "
+  done
+done
+bytes="$(stat -c %s "$out/mixed-x4.jsonl")"
+one="$(echo "${seconds[1]}" | tr ' ' '\n' | grep . | median)"
+for jobs in "${job_counts[@]}"; do
+  t="$(echo "${seconds[$jobs]}" | tr ' ' '\n' | grep . | median)"
+  f="$(echo "${fake_seconds[$jobs]}" | tr ' ' '\n' | grep . | median)"
+  awk -v j="$jobs" -v t="$t" -v one="$one" -v n="$mixed_count" -v f="$f" -v b="$bytes" 'BEGIN {
+    printf "%d jobs: %.2f s, %.0f requests/s, speed-up %.2f; pipeline alone %.2f GB/s\n", j, t, n / t, one / t, b / f / 1e9 }'
+done | tee "$out/group-mixed.txt"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/group-mixed.txt"
+echo "== peak memory against input size, mixed requests"
+for jobs in "${job_counts[@]}"; do
+  small="$(figures "$jobs" "$out/mixed-1000.jsonl" | cut -d' ' -f2)"
+  large="$(figures "$jobs" "$mixed" | cut -d' ' -f2)"
+  fake_small="$(figures "$jobs" "$out/mixed-1000.jsonl" --plugin "$fake" | cut -d' ' -f2)"
+  fake_large="$(figures "$jobs" "$mixed" --plugin "$fake" | cut -d' ' -f2)"
+  awk -v j="$jobs" -v s="$small" -v l="$large" -v fs="$fake_small" -v fl="$fake_large" -v n="$mixed_count" 'BEGIN {
+    printf "%d jobs: 1000 lines %.1f MiB, %d lines %.1f MiB (%.2fx); pipeline alone %.1f and %.1f MiB (%.2fx)\n",
+           j, s, n, l, l / s, fs, fl, fl / fs }'
+done | tee "$out/group-mixed-memory.txt"
+rm -f "$mixed" "$out/mixed-x4.jsonl"
 
 echo "== Python group_many against casemix group: $spells one-episode APC spells"
 python="$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$root/build-bench/CMakeCache.txt")"

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <new>
 #include <condition_variable>
-#include <deque>
-#include <map>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,125 +15,181 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include "cli/ByteBuffer.h"
+#include "cli/ChunkReader.h"
 #include "cli/ResponseBuffer.h"
-#include "cli/TextEncoding.h"
 
 namespace casemix::cli {
 
 namespace {
 
-// A batch is used again once written: its requests and output keep their
-// storage, so a long run allocates nothing for batches after its start and
-// its memory cannot creep up with the input's length.
-struct Batch {
+constexpr std::string_view kEmpty = "{}";
+constexpr uint64_t kSmallestChunk = 4 << 10;
+constexpr uint64_t kChunksPerJobOfAFile = 8;
+
+struct Fault {
+    int64_t line = 0;
+    std::string kind;
+    std::string detail;
+};
+
+// A chunk is used again once written: its buffers keep their usual room, so
+// a long run allocates nothing for chunks after its start and its memory
+// cannot creep up with the input's length.
+struct Chunk {
     uint64_t sequence = 0;
-    std::vector<GroupingWork> work;  // the first `used` entries are this batch's
+    LineChunk input;                  // JSON lines input
+    std::vector<GroupingWork> work;   // a CSV extract: the first `used` entries are this chunk's
     size_t used = 0;
-    std::string output;
+    ByteBuffer output;
+    std::vector<Fault> faults;        // in input order
+    bool relativeLines = false;       // the faults' lines count from the chunk's first line, as 1
+    int64_t lineCount = 0;            // input lines the chunk held (JSON lines)
     int64_t records = 0;
     uint64_t inputEnd = 0;
+    bool readFailed = false;
 
-    // The next entry to fill, keeping the storage of an earlier use.
     GroupingWork& nextWork() {
         if (used == work.size()) work.emplace_back();
         return work[used];
     }
+    // Back to empty; buffers grown beyond their usual room give the memory back.
+    void recycle(size_t inputBytes, size_t outputBytes) {
+        used = 0;
+        faults.clear();
+        lineCount = records = 0;
+        inputEnd = 0;
+        readFailed = relativeLines = false;
+        output.clear();
+        output.shrinkTo(outputBytes);
+        input.bytes.clear();
+        input.bytes.shrinkTo(inputBytes);
+    }
 };
 
-// The hand-over points between the reader, the workers and the writer.
-class Pipeline {
+// The chunks in flight, and whose turn it is to be written.
+class ChunkPool {
 public:
-    explicit Pipeline(size_t batchesInFlight) : limit_(batchesInFlight) {}
-
-    // Reader: waits for room for one more batch, and gives a written one
-    // back to fill (or a new one while fewer than the limit exist).
-    std::unique_ptr<Batch> reserveBatch() {
-        std::unique_lock lock(mutex_);
-        roomForBatch_.wait(lock, [&] { return inFlight_ < limit_; });
-        ++inFlight_;
-        if (written_.empty()) return std::make_unique<Batch>();
-        std::unique_ptr<Batch> batch = std::move(written_.back());
-        written_.pop_back();
-        return batch;
-    }
-    void submit(std::unique_ptr<Batch> batch) {
-        {
-            std::lock_guard lock(mutex_);
-            queued_.push_back(std::move(batch));
+    // Each chunk gets its usual room at once: grown step by step, its
+    // buffers would leave the smaller blocks behind in the heap.
+    ChunkPool(size_t count, size_t inputRoom, size_t outputRoom) : chunks_(count), waiting_(count, nullptr) {
+        for (Chunk& chunk : chunks_) {
+            chunk.input.bytes.reserve(inputRoom);
+            chunk.output.reserve(outputRoom);
+            free_.push_back(&chunk);
         }
-        workQueued_.notify_one();
     }
-    // Reader: the input has ended after `batches` batches; an unused reservation is returned.
-    void endInput(uint64_t batches, bool reservationUnused) {
+
+    // A chunk to fill, once one is free; null once the input has ended.
+    Chunk* acquire() {
+        std::unique_lock lock(mutex_);
+        roomForChunk_.wait(lock, [&] { return !free_.empty() || inputEnded_; });
+        if (inputEnded_) return nullptr;
+        Chunk* chunk = free_.back();
+        free_.pop_back();
+        return chunk;
+    }
+    // The input ended before the chunk was filled (failure: why, if it failed).
+    void endInput(Chunk* unused, const std::string& failure) {
         {
             std::lock_guard lock(mutex_);
+            free_.push_back(unused);
             inputEnded_ = true;
-            totalBatches_ = batches;
-            if (reservationUnused) --inFlight_;
+            if (readFailure_.empty()) readFailure_ = failure;
         }
-        workQueued_.notify_all();
-        batchDone_.notify_all();
+        roomForChunk_.notify_all();
+    }
+    std::string readFailure() const {
+        std::lock_guard lock(mutex_);
+        return readFailure_;
     }
 
-    // Worker: the next batch to group; null when there is none and will be none.
-    std::unique_ptr<Batch> take() {
+    // A grouped chunk. The thread that completes the chunk whose turn it is
+    // writes it, and then each following one that is complete; meanwhile
+    // others go on grouping.
+    template <typename Write>
+    void complete(Chunk* chunk, Write write) {
         std::unique_lock lock(mutex_);
-        workQueued_.wait(lock, [&] { return !queued_.empty() || inputEnded_; });
-        if (queued_.empty()) return nullptr;
-        std::unique_ptr<Batch> batch = std::move(queued_.front());
-        queued_.pop_front();
-        return batch;
-    }
-    void finish(std::unique_ptr<Batch> batch) {
-        {
-            std::lock_guard lock(mutex_);
-            const uint64_t sequence = batch->sequence;
-            done_.emplace(sequence, std::move(batch));
+        waiting_[chunk->sequence % waiting_.size()] = chunk;
+        if (writing_) return;
+        writing_ = true;
+        for (;;) {
+            Chunk*& slot = waiting_[nextToWrite_ % waiting_.size()];
+            if (slot == nullptr || slot->sequence != nextToWrite_) break;
+            Chunk* next = slot;
+            slot = nullptr;
+            lock.unlock();
+            write(*next);
+            lock.lock();
+            ++nextToWrite_;
+            free_.push_back(next);
+            roomForChunk_.notify_one();
         }
-        batchDone_.notify_all();
-    }
-
-    // Writer: the batch whose turn it is; null after the last one.
-    std::unique_ptr<Batch> next() {
-        std::unique_lock lock(mutex_);
-        batchDone_.wait(lock, [&] { return done_.count(nextToWrite_) > 0 || (inputEnded_ && nextToWrite_ >= totalBatches_); });
-        const auto found = done_.find(nextToWrite_);
-        if (found == done_.end()) return nullptr;
-        std::unique_ptr<Batch> batch = std::move(found->second);
-        done_.erase(found);
-        ++nextToWrite_;
-        return batch;
-    }
-    void written(std::unique_ptr<Batch> batch) {
-        batch->used = 0;
-        batch->records = 0;
-        batch->inputEnd = 0;
-        batch->output.clear();
-        {
-            std::lock_guard lock(mutex_);
-            written_.push_back(std::move(batch));
-            --inFlight_;
-        }
-        roomForBatch_.notify_one();
+        writing_ = false;
     }
 
 private:
-    const size_t limit_;
-    std::mutex mutex_;
-    std::condition_variable roomForBatch_, workQueued_, batchDone_;
-    size_t inFlight_ = 0;
-    std::deque<std::unique_ptr<Batch>> queued_;
-    std::map<uint64_t, std::unique_ptr<Batch>> done_;
-    std::vector<std::unique_ptr<Batch>> written_;  // ready to be filled again
-    bool inputEnded_ = false;
-    uint64_t totalBatches_ = 0;
+    std::vector<Chunk> chunks_;
+    mutable std::mutex mutex_;
+    std::condition_variable roomForChunk_;
+    std::vector<Chunk*> free_;
+    // Chunks in flight have sequences within waiting_.size() of the next to write.
+    std::vector<Chunk*> waiting_;
     uint64_t nextToWrite_ = 0;
+    bool writing_ = false;
+    bool inputEnded_ = false;
+    std::string readFailure_;
 };
 
+// The writer's side, used by one thread at a time (the pool hands the turn on).
+class OrderedOutput {
+public:
+    OrderedOutput(FILE* out, FILE* diagnostics, bool flushEach, BatchProgress& progress)
+        : out_(out), diagnostics_(diagnostics), flushEach_(flushEach), progress_(progress) {}
+
+    void writeHeader(const std::string& header) {
+        put(header.data(), header.size());
+        if (flushEach_) flush();
+    }
+    void write(const Chunk& chunk) {
+        // After a failed read nothing more is written: the output ends with
+        // the lines read before it.
+        if (stopped_) return;
+        const int64_t base = chunk.relativeLines ? linesWritten_ : 0;
+        for (const Fault& fault : chunk.faults)
+            std::fprintf(diagnostics_, "casemix: line %lld: %s%s%s; answered {}\n",
+                         static_cast<long long>(base + fault.line), fault.kind.c_str(),
+                         fault.detail.empty() ? "" : ": ", fault.detail.c_str());
+        put(chunk.output.data(), chunk.output.size());
+        if (flushEach_) flush();
+        progress_.records.fetch_add(chunk.records, std::memory_order_relaxed);
+        if (chunk.inputEnd > 0) progress_.inputBytes.store(chunk.inputEnd, std::memory_order_relaxed);
+        linesWritten_ += chunk.lineCount;
+        stopped_ = chunk.readFailed;
+    }
+    void flush() {
+        if (std::fflush(out_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    }
+    int error() const { return error_; }
+    int64_t linesWritten() const { return linesWritten_; }
+
+private:
+    void put(const char* data, size_t size) {
+        if (size > 0 && std::fwrite(data, 1, size, out_) != size && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    }
+
+    FILE* out_;
+    FILE* diagnostics_;
+    const bool flushEach_;
+    BatchProgress& progress_;
+    int64_t linesWritten_ = 0;
+    bool stopped_ = false;
+    int error_ = 0;
+};
 
 // Why the library answered "{}" to a request: what it cannot group. Only
 // such requests are parsed again here, so the cost falls on faults alone.
-std::string whyAnsweredEmpty(const std::string& request) {
+std::string whyAnsweredEmpty(std::string_view request) {
     rapidjson::Document parsed;
     parsed.Parse<rapidjson::kParseIterativeFlag>(request.data(), request.size());
     if (parsed.HasParseError())
@@ -148,142 +203,327 @@ std::string whyAnsweredEmpty(const std::string& request) {
     return "the library could not group it (nested too deeply, or out of memory)";
 }
 
-void setFault(GroupingWork& work, const char* kind, std::string detail) {
-    work.fault = kind;
-    work.faultDetail = std::move(detail);
-}
+bool isBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
-// Groups one request into the batch's output, or answers it "{}" for its fault.
-// Returns the response written (valid until the buffer is used again).
-std::string_view groupOne(const PluginLibrary& plugin, const ResponseFormatter& formatter, ResponseBuffer& buffer,
-                          GroupingWork& work, GroupingSummary& summary, std::string& output) {
-    static constexpr std::string_view kEmpty = "{}";
-    std::string_view response = kEmpty;
-    if (work.fault.empty()) {
-        const SizedResponse sized = buffer.group(plugin, work.request.c_str());
-        if (!sized.ok()) {
-            setFault(work, sized.fault == SizedResponse::Fault::noMemory ? "out of memory" : "over the response limit",
-                     sized.reason(buffer.limit()));
-        } else if (sized.text == kEmpty) {
-            setFault(work, "not a groupable request", whyAnsweredEmpty(work.request));
-        } else if (const size_t bad = firstInvalidUtf8(sized.text); bad != std::string_view::npos) {
-            setFault(work, "response not valid UTF-8", "byte " + std::to_string(bad + 1));
-        } else {
-            response = sized.text;
+// The room after a chunk's output so far, which the library writes a response into.
+struct OutputRoom {
+    ByteBuffer& output;
+    size_t offset;
+    char* data() { return output.data() + offset; }
+    uint32_t size() const {
+        return static_cast<uint32_t>(std::min<size_t>(output.capacity() - offset, std::numeric_limits<uint32_t>::max()));
+    }
+    void grow(size_t size) { output.reserve(offset + size); }
+};
+
+// What one grouping thread keeps from request to request.
+struct Worker {
+    Worker(unsigned job, uint64_t limit) : job(job), buffer(ResponseBuffer::kMinimumSize, limit) {}
+    unsigned job;
+    GroupingWork observed;  // a JSON line as the observer sees it
+    GroupingSummary summary;  // of the responses this thread wrote
+    ResponseBuffer buffer;  // for responses that are formatted rather than written as they stand
+    std::string decoded;    // a Latin-1 line in UTF-8
+    std::string formatted;
+    std::string key;
+};
+
+class ChunkGrouper {
+public:
+    ChunkGrouper(const Grouper& grouper, const ResponseFormatter& formatter, const BatchSettings& settings,
+                 uint64_t maxLine, InputEncoding encoding)
+        : grouper_(grouper),
+          formatter_(formatter),
+          observe_(settings.observe),
+          asItStands_(formatter.writesResponsesAsTheyStand()),
+          limit_(std::min(settings.maxResponse, ResponseBuffer::kLargestLimit)),
+          maxLine_(maxLine),
+          encoding_(encoding) {}
+
+    // Whether each line's number must be known as it is grouped.
+    bool needsLineNumbers() const { return !asItStands_ || observe_ != nullptr; }
+
+    void groupLines(Chunk& chunk, Worker& worker) const {
+        const LineChunk& in = chunk.input;
+        chunk.relativeLines = true;
+        chunk.inputEnd = in.inputEnd;
+        chunk.readFailed = in.readFailed;
+        int64_t line = 0;
+        const std::string_view lines = in.lines();
+        const char* at = lines.data();
+        const char* const end = at + lines.size();
+        while (at < end) {
+            const auto* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+            const char* stop = feed != nullptr ? feed : end;
+            ++line;
+            groupLine(chunk, worker, std::string_view(at, static_cast<size_t>(stop - at)), line);
+            at = feed != nullptr ? feed + 1 : end;
+        }
+        if (in.overlong) {
+            ++line;
+            setKey(worker, in.firstLine + line - 1);
+            observeLine(worker, in.firstLine + line - 1, "",
+                        answerEmpty(chunk, worker, line, "over the line limit", overLineLimit(in.overlongLength), 1));
+        }
+        chunk.lineCount = chunk.records = line;
+    }
+
+    void groupRequests(Chunk& chunk, Worker& worker) const {
+        for (size_t i = 0; i < chunk.used; ++i) {
+            const GroupingWork& work = chunk.work[i];
+            worker.key = work.key;
+            const std::string_view response =
+                work.fault.empty() ? groupGuarded(chunk, worker, work.request, work.line, work.records)
+                                   : answerEmpty(chunk, worker, work.line, work.fault, work.faultDetail, work.records);
+            if (observe_) observe_(worker.job, work, response);
         }
     }
-    if (!work.fault.empty()) summary.addFault(work.fault);
-    summary.add(response, work.records);
-    formatter.format(response, work.key, output);
-    return response;
-}
 
-void reportFault(FILE* diagnostics, const GroupingWork& work) {
-    std::fprintf(diagnostics, "casemix: line %lld: %s%s%s; answered {}\n", static_cast<long long>(work.line),
-                 work.fault.c_str(), work.faultDetail.empty() ? "" : ": ", work.faultDetail.c_str());
+private:
+    std::string overLineLimit(uint64_t length) const {
+        return std::to_string(length) + " bytes, the limit is " + std::to_string(maxLine_) + " (--max-line)";
+    }
+
+    void setKey(Worker& worker, int64_t line) const {
+        if (!asItStands_) worker.key = std::to_string(line);
+    }
+
+    // What the observer sees of a JSON line.
+    void observeLine(Worker& worker, int64_t line, std::string_view request, std::string_view response) const {
+        if (!observe_) return;
+        GroupingWork& work = worker.observed;
+        work.request.assign(request);
+        work.key = std::to_string(line);
+        work.records = 1;
+        work.line = line;
+        observe_(worker.job, work, response);
+    }
+
+    void groupLine(Chunk& chunk, Worker& worker, std::string_view line, int64_t number) const {
+        const int64_t lineNumber = chunk.input.firstLine + number - 1;  // with needsLineNumbers()
+        setKey(worker, lineNumber);
+        std::string_view request;
+        const std::string_view response = groupLineText(chunk, worker, line, number, request);
+        observeLine(worker, lineNumber, request, response);
+    }
+
+    // The response to a line; request receives the request grouped ("" for
+    // a line answered "{}" before grouping).
+    std::string_view groupLineText(Chunk& chunk, Worker& worker, std::string_view line, int64_t number,
+                                   std::string_view& request) const {
+        if (line.size() > maxLine_) return answerEmpty(chunk, worker, number, "over the line limit", overLineLimit(line.size()), 1);
+        static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        if (chunk.sequence == 0 && number == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            line.remove_prefix(kByteOrderMark.size());
+        if (isBlank(line)) return answerEmpty(chunk, worker, number, "blank line", "", 1);
+        if (encoding_ == InputEncoding::latin1) {
+            worker.decoded.clear();
+            appendLatin1AsUtf8(line, worker.decoded);
+            request = worker.decoded;
+        } else if (const size_t bad = firstInvalidUtf8(line); bad != std::string_view::npos) {
+            return answerEmpty(chunk, worker, number, "not valid UTF-8",
+                               "byte " + std::to_string(bad + 1) + " (for Latin-1 input, --encoding latin1)", 1);
+        } else {
+            request = line;
+        }
+        return groupGuarded(chunk, worker, request, number, 1);
+    }
+
+    std::string_view groupGuarded(Chunk& chunk, Worker& worker, std::string_view request, int64_t line,
+                                  int64_t records) const {
+        const size_t offset = chunk.output.size();
+        try {
+            return group(chunk, worker, request, line, records);
+        } catch (const std::bad_alloc&) {
+            chunk.output.resize(std::min(offset, chunk.output.size()));
+            return answerEmpty(chunk, worker, line, "out of memory", "", records);
+        }
+    }
+
+    // Groups one request into the chunk's output, or answers it "{}" for its
+    // fault; returns the response (valid until the worker's next request).
+    std::string_view group(Chunk& chunk, Worker& worker, std::string_view request, int64_t line, int64_t records) const {
+        // The library's C entry point read a request up to its first NUL; so does this.
+        const std::string_view groupable = request.substr(0, std::min(request.size(), strnlen(request.data(), request.size())));
+        const auto call = [&](char* buffer, uint32_t size) { return grouper_.group(groupable, buffer, size); };
+        const size_t offset = chunk.output.size();
+        SizedResponse sized;
+        if (asItStands_) {
+            chunk.output.reserveMore(ResponseBuffer::kMinimumSize);
+            OutputRoom room{chunk.output, offset};
+            sized = produceResponse(room, limit_, call);
+        } else {
+            sized = worker.buffer.fill(call);
+        }
+        const char* kind = nullptr;
+        std::string detail;
+        if (!sized.ok()) {
+            kind = sized.fault == SizedResponse::Fault::noMemory ? "out of memory" : "over the response limit";
+            detail = sized.reason(limit_);
+        } else if (sized.text == kEmpty) {
+            kind = "not a groupable request";
+            detail = whyAnsweredEmpty(request);
+        } else if (const size_t bad = firstInvalidUtf8(sized.text); bad != std::string_view::npos) {
+            kind = "response not valid UTF-8";
+            detail = "byte " + std::to_string(bad + 1);
+        }
+        if (kind != nullptr) return answerEmpty(chunk, worker, line, kind, std::move(detail), records);
+        worker.summary.add(sized.text, records);
+        if (!asItStands_) {
+            append(chunk, worker, sized.text);
+            return sized.text;
+        }
+        chunk.output.resize(offset + sized.text.size());
+        chunk.output.push_back('\n');
+        return std::string_view(chunk.output.data() + offset, sized.text.size());
+    }
+
+    std::string_view answerEmpty(Chunk& chunk, Worker& worker, int64_t line, std::string kind, std::string detail,
+                                 int64_t records) const {
+        worker.summary.addFault(kind);
+        worker.summary.add(kEmpty, records);
+        chunk.faults.push_back({line, std::move(kind), std::move(detail)});
+        if (asItStands_) {
+            chunk.output.append(kEmpty);
+            chunk.output.push_back('\n');
+        } else {
+            append(chunk, worker, kEmpty);
+        }
+        return kEmpty;
+    }
+
+    void append(Chunk& chunk, Worker& worker, std::string_view response) const {
+        worker.formatted.clear();
+        formatter_.format(response, worker.key, worker.formatted);
+        chunk.output.append(worker.formatted);
+    }
+
+    const Grouper& grouper_;
+    const ResponseFormatter& formatter_;
+    const std::function<void(unsigned, const GroupingWork&, std::string_view)>& observe_;
+    const bool asItStands_;
+    const uint64_t limit_;
+    const uint64_t maxLine_;
+    const InputEncoding encoding_;
+};
+
+// Runs the threads: each claims a chunk, groups it and completes it.
+template <typename Claim, typename Group>
+BatchOutcome runChunks(const BatchSettings& settings, size_t inputRoom, const ResponseFormatter& formatter, FILE* out,
+                       FILE* diagnostics, GroupingSummary& summary, BatchProgress& progress, Claim claim,
+                       Group group) {
+    const unsigned jobs = std::max(1u, settings.jobs);
+    // A chunk's output is given room for responses somewhat longer than its requests.
+    const size_t outputBytes = settings.chunkBytes + settings.chunkBytes / 2 + (16 << 10);
+    ChunkPool pool(std::max<size_t>(2, settings.chunksPerJob * jobs), inputRoom, outputBytes);
+    OrderedOutput output(out, diagnostics, settings.answerAsItComes, progress);
+    std::string header;
+    formatter.header(header);
+    output.writeHeader(header);
+    const auto write = [&](Chunk& chunk) {
+        output.write(chunk);
+        chunk.recycle(inputRoom, outputBytes);
+    };
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (unsigned job = 0; job < jobs; ++job) workers.push_back(std::make_unique<Worker>(job, settings.maxResponse));
+    std::vector<std::thread> threads;
+    threads.reserve(jobs);
+    for (unsigned job = 0; job < jobs; ++job) {
+        threads.emplace_back([&, job] {
+            Worker& worker = *workers[job];
+            while (Chunk* chunk = pool.acquire()) {
+                bool claimed = false;
+                std::string failure;
+                try {
+                    claimed = claim(*chunk);
+                } catch (const std::bad_alloc&) {
+                    // What was read before is still grouped and written; the run fails.
+                    failure = "out of memory while reading the input";
+                }
+                if (!claimed) {
+                    chunk->recycle(inputRoom, outputBytes);
+                    pool.endInput(chunk, failure);
+                    break;
+                }
+                group(*chunk, worker);
+                pool.complete(chunk, write);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::unique_ptr<Worker>& worker : workers) summary.merge(worker->summary);
+    output.flush();
+    BatchOutcome outcome;
+    if (output.error() != 0) outcome.failure = std::string("writing the results failed: ") + std::strerror(output.error());
+    else outcome.failure = pool.readFailure();
+    return outcome;
 }
 
 }  // namespace
 
-bool BatchGrouper::run(RequestSource& source, FILE* out, FILE* diagnostics, GroupingSummary& summary,
-                       BatchProgress& progress, std::string& failure) const {
-    const unsigned jobs = std::max(1u, settings_.jobs);
-    Pipeline pipeline(std::max<size_t>(2, settings_.batchesPerJob * jobs));
+BatchOutcome BatchGrouper::run(const JsonLinesInput& input, FILE* out, FILE* diagnostics, GroupingSummary& summary,
+                               BatchProgress& progress) const {
+    const ChunkGrouper grouper(grouper_, formatter_, settings_, input.maxLine, input.encoding);
+    // A file too small to fill every job's chunks many times over is cut
+    // finer, so that every job takes a share of it.
+    BatchSettings settings = settings_;
+    if (input.size > 0)
+        settings.chunkBytes = std::clamp<uint64_t>(input.size / (std::max(1u, settings.jobs) * kChunksPerJobOfAFile),
+                                                   std::min(kSmallestChunk, settings_.chunkBytes), settings_.chunkBytes);
+    ChunkReader::Settings reading;
+    reading.chunkBytes = settings.chunkBytes;
+    reading.maxLine = static_cast<size_t>(std::min<uint64_t>(input.maxLine, std::numeric_limits<size_t>::max()));
+    reading.answerAsItComes = settings_.answerAsItComes;
+    reading.countLines = grouper.needsLineNumbers();
+    ChunkReader reader(input.fd, input.alreadyRead, input.alreadyEnded, reading);
+    BatchOutcome outcome = runChunks(
+        settings, reader.usualRoom(), formatter_, out, diagnostics, summary, progress,
+        [&](Chunk& chunk) { return reader.next(chunk.input, chunk.sequence); },
+        [&](Chunk& chunk, Worker& worker) { grouper.groupLines(chunk, worker); });
+    // Nothing after a failed read is written: the lines written are those read before it.
+    if (const int error = reader.error(); error != 0)
+        outcome.inputFailure = std::string("reading the input failed after line ") +
+                               std::to_string(progress.records.load()) + ": " + std::strerror(error);
+    return outcome;
+}
 
-    std::string readFailure;
-    std::thread reader([&] {
-        std::unique_ptr<Batch> batch;
-        uint64_t sequence = 0;
+BatchOutcome BatchGrouper::run(RequestSource& source, FILE* out, FILE* diagnostics, GroupingSummary& summary,
+                               BatchProgress& progress) const {
+    const ChunkGrouper grouper(grouper_, formatter_, settings_, 0, InputEncoding::utf8);
+    std::mutex sourceLock;
+    bool sourceEnded = false;
+    uint64_t sequence = 0;
+    // The extract is read in turn: its rows are assembled into requests as they come.
+    const auto claim = [&](Chunk& chunk) {
+        std::lock_guard lock(sourceLock);
+        if (sourceEnded) return false;
+        size_t bytes = 0;
         try {
-            for (;; ++sequence) {
-                batch = pipeline.reserveBatch();
-                batch->sequence = sequence;
-                size_t bytes = 0;
-                bool ended = false;
-                while (batch->used < settings_.requestsPerBatch && bytes < settings_.bytesPerBatch) {
-                    GroupingWork& work = batch->nextWork();
-                    if (!source.next(work)) {
-                        ended = true;
-                        break;
-                    }
-                    bytes += work.request.size();
-                    batch->records += work.records;
-                    batch->inputEnd = work.inputEnd;
-                    ++batch->used;
-                    if (settings_.answerAsItComes && !source.requestWaiting()) break;
+            while (chunk.used < settings_.requestsPerChunk && bytes < settings_.chunkBytes) {
+                GroupingWork& work = chunk.nextWork();
+                if (!source.next(work)) {
+                    sourceEnded = true;
+                    break;
                 }
-                if (batch->used == 0) {
-                    batch.reset();
-                    pipeline.endInput(sequence, true);
-                    return;
-                }
-                pipeline.submit(std::move(batch));
-                if (ended) {
-                    pipeline.endInput(sequence + 1, false);
-                    return;
-                }
+                bytes += work.request.size();
+                chunk.records += work.records;
+                chunk.inputEnd = work.inputEnd;
+                ++chunk.used;
+                if (settings_.answerAsItComes && !source.requestWaiting()) break;
             }
-        } catch (const std::bad_alloc&) {
-            // What was read before is still grouped and written; the run fails.
-            readFailure = "out of memory while reading the input";
-            const bool reserved = batch != nullptr;
-            batch.reset();
-            pipeline.endInput(sequence, reserved);
+        } catch (...) {
+            sourceEnded = true;
+            throw;
         }
-    });
-    std::vector<GroupingSummary> partials(jobs);
-    std::vector<std::thread> workers;
-    workers.reserve(jobs);
-    for (unsigned job = 0; job < jobs; ++job) {
-        workers.emplace_back([&, job] {
-            ResponseBuffer buffer(64 * 1024, settings_.maxResponse);
-            GroupingSummary& partial = partials[job];
-            while (std::unique_ptr<Batch> batch = pipeline.take()) {
-                for (size_t i = 0; i < batch->used; ++i) {
-                    GroupingWork& work = batch->work[i];
-                    try {
-                        const std::string_view response = groupOne(plugin_, formatter_, buffer, work, partial, batch->output);
-                        if (settings_.observe) settings_.observe(job, work, response);
-                    } catch (const std::bad_alloc&) {
-                        setFault(work, "out of memory", "");
-                        partial.addFault(work.fault);
-                        formatter_.format("{}", work.key, batch->output);
-                    }
-                }
-                pipeline.finish(std::move(batch));
-            }
-        });
-    }
-
-    bool writtenWell = true;
-    std::string header;
-    formatter_.header(header);
-    writtenWell = std::fwrite(header.data(), 1, header.size(), out) == header.size();
-    if (settings_.answerAsItComes) writtenWell = std::fflush(out) == 0 && writtenWell;
-    while (std::unique_ptr<Batch> batch = pipeline.next()) {
-        for (size_t i = 0; i < batch->used; ++i)
-            if (!batch->work[i].fault.empty()) reportFault(diagnostics, batch->work[i]);
-        const size_t size = batch->output.size();
-        writtenWell = std::fwrite(batch->output.data(), 1, size, out) == size && writtenWell;
-        if (settings_.answerAsItComes) writtenWell = std::fflush(out) == 0 && writtenWell;
-        progress.records.fetch_add(batch->records, std::memory_order_relaxed);
-        progress.inputBytes.store(batch->inputEnd, std::memory_order_relaxed);
-        pipeline.written(std::move(batch));
-    }
-    reader.join();
-    for (std::thread& worker : workers) worker.join();
-    for (const GroupingSummary& partial : partials) summary.merge(partial);
+        if (chunk.used == 0) return false;
+        chunk.sequence = sequence++;
+        return true;
+    };
+    BatchOutcome outcome = runChunks(settings_, 0, formatter_, out, diagnostics, summary, progress, claim,
+                                     [&](Chunk& chunk, Worker& worker) { grouper.groupRequests(chunk, worker); });
     summary.addRejected(source.rejected());
-    writtenWell = std::fflush(out) == 0 && writtenWell;
-    if (!writtenWell) {
-        failure = std::string("writing the results failed: ") + std::strerror(errno);
-        return false;
-    }
-    if (!readFailure.empty()) {
-        failure = readFailure;
-        return false;
-    }
-    return true;
+    outcome.inputFailure = source.failure();
+    return outcome;
 }
 
 }  // namespace casemix::cli

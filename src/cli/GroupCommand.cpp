@@ -92,10 +92,11 @@ bool inputReadable(const GroupOptions& options, const InputFile& input, LineRead
     return true;
 }
 
-std::unique_ptr<RequestSource> openRequestSource(const GroupOptions& options, const PluginLibrary& plugin,
-                                                 LineReader& reader, SchemaModes& modes, std::string& mode) {
-    modes.read(plugin);
-    if (!options.mode.empty() && !resolveMode(modes, options.mode, mode)) return nullptr;
+namespace {
+
+// The requests of the options' input, read with the modes of a schema.
+std::unique_ptr<RequestSource> requestSourceFor(const GroupOptions& options, LineReader& reader,
+                                                const SchemaModes& modes, const std::string& mode) {
     const InputEncoding encoding = options.encoding == "latin1" ? InputEncoding::latin1 : InputEncoding::utf8;
     if (options.inputFormat != "csv") return std::make_unique<JsonLinesSource>(reader, encoding);
     CsvLayout layout;
@@ -113,6 +114,15 @@ std::unique_ptr<RequestSource> openRequestSource(const GroupOptions& options, co
     return nullptr;
 }
 
+}  // namespace
+
+std::unique_ptr<RequestSource> openRequestSource(const GroupOptions& options, const PluginLibrary& plugin,
+                                                 LineReader& reader, SchemaModes& modes, std::string& mode) {
+    modes.read(plugin);
+    if (!options.mode.empty() && !resolveMode(modes, options.mode, mode)) return nullptr;
+    return requestSourceFor(options, reader, modes, mode);
+}
+
 int runGroup(const GroupOptions& options) {
     if (!usageIsSound(options)) return kUsage;
     // Standard input is looked at before anything else opens a file, which
@@ -126,12 +136,17 @@ int runGroup(const GroupOptions& options) {
     if (!inputReadable(options, input, reader, "group")) return kUsage;
     PluginLibrary plugin;
     if (!openPlugin(plugin, options.pluginPath)) return kFailure;
-    if (!preparePlugin(plugin, tablesFolder(options.tables))) return kFailure;
+    // Grouping goes through a grouper of its own: it takes no lock per request.
+    const std::unique_ptr<Grouper> grouper = openGrouper(plugin, tablesFolder(options.tables));
+    if (grouper == nullptr) return kFailure;
 
     SchemaModes modes;
     std::string mode;
-    const std::unique_ptr<RequestSource> source = openRequestSource(options, plugin, reader, modes, mode);
-    if (!source) return kUsage;
+    std::unique_ptr<RequestSource> extract;  // a CSV extract; JSON lines go to the threads in chunks
+    modes.read(*grouper);
+    if (!options.mode.empty() && !resolveMode(modes, options.mode, mode)) return kUsage;
+    const InputEncoding encoding = options.encoding == "latin1" ? InputEncoding::latin1 : InputEncoding::utf8;
+    if (options.inputFormat == "csv" && !(extract = requestSourceFor(options, reader, modes, mode))) return kUsage;
 
     std::unique_ptr<ResponseFormatter> formatter;
     if (options.outputFormat == "csv") {
@@ -154,9 +169,16 @@ int runGroup(const GroupOptions& options) {
     BatchProgress progressFigures;
     GroupingSummary summary;
     ProgressLine progress(progressFigures, input.size(), stderr, !options.quiet);
-    std::string failure;
-    const bool ranThrough = BatchGrouper(plugin, *formatter, settings)
-                                .run(*source, stdout, stderr, summary, progressFigures, failure);
+    const BatchGrouper batch(*grouper, *formatter, settings);
+    BatchOutcome outcome;
+    if (extract != nullptr) {
+        outcome = batch.run(*extract, stdout, stderr, summary, progressFigures);
+    } else {
+        // The JSON lines go to the grouping threads in chunks, beginning
+        // with the bytes read to recognise the input.
+        const JsonLinesInput lines{input.fd(), reader.unread(), reader.atEnd(), input.size(), encoding, options.maxLine};
+        outcome = batch.run(lines, stdout, stderr, summary, progressFigures);
+    }
     progress.stop();
 
     if (!options.quiet) {
@@ -166,17 +188,17 @@ int runGroup(const GroupOptions& options) {
                      seconds > 0 ? static_cast<double>(summary.records()) / seconds : 0.0, peakMemoryMiB());
     }
     const bool summarized = options.summaryFile.empty() || writeSummaryFile(options.summaryFile, summary);
-    if (!ranThrough) {
-        std::fprintf(stderr, "casemix: %s\n", failure.c_str());
+    if (!outcome.ranThrough()) {
+        std::fprintf(stderr, "casemix: %s\n", outcome.failure.c_str());
         return kFailure;
     }
-    if (const std::string damaged = source->failure(); !damaged.empty()) {
-        std::fprintf(stderr, "casemix: %s\n", damaged.c_str());
+    if (!outcome.inputFailure.empty()) {
+        std::fprintf(stderr, "casemix: %s\n", outcome.inputFailure.c_str());
         return kFailure;
     }
     if (!summarized) return kFailure;
     if (recorder && !writeRunReport(options.reportFile, *recorder, options.input, tablesFolder(options.tables))) return kFailure;
-    return source->rejected() > 0 || summary.faults() > 0 ? kInputRejected : kSuccess;
+    return summary.rejected() > 0 || summary.faults() > 0 ? kInputRejected : kSuccess;
 }
 
 }  // namespace casemix::cli

@@ -1,6 +1,7 @@
 #include "cli/GroupingSummary.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include <rapidjson/memorystream.h>
@@ -10,85 +11,289 @@
 
 namespace casemix::cli {
 
-// Reads the few members of a response the summary counts. Depth 1 is the
-// response object; its "Errors" and "Episodes" arrays are depth 2; an error
-// or episode object depth 3; an episode's "Errors" depth 4 and their
-// objects depth 5.
-class ResponseTally : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ResponseTally> {
+// Counts the few members of a response the summary wants, from the events
+// of reading it in order. Depth 1 is the response object; its "Errors" and
+// "Episodes" arrays are depth 2; an error or episode object depth 3; an
+// episode's "Errors" depth 4 and their objects depth 5. The texts it is
+// given must stay valid until commit(); what it found is kept in the
+// summary's room for it, used again for every response.
+class ResponseTally {
 public:
-    explicit ResponseTally(GroupingSummary& summary) : summary_(summary) {}
+    explicit ResponseTally(GroupingSummary& summary) : summary_(summary), hrgs_(summary.foundHrgs_), errors_(summary.foundErrors_) {
+        hrgs_.clear();
+        errors_.clear();
+    }
 
-    bool Key(const char* text, rapidjson::SizeType length, bool) {
-        if (depth_ < kDepths) key_[depth_].assign(text, length);
-        return true;
+    void key(std::string_view text) {
+        if (depth_ < kDepths) key_[depth_] = text;
     }
-    bool StartObject() {
-        if (depth_ == 2 && inEpisodes_) ++summary_.episodes_;
-        return enter();
+    void startObject() {
+        if (depth_ == 2 && inEpisodes_) ++episodes_;
+        ++depth_;
     }
-    bool EndObject(rapidjson::SizeType) {
+    void endObject() {
         if ((depth_ == 3 && inSpellErrors_) || (depth_ == 5 && inEpisodeErrors_)) {
-            ++summary_.errors_[field_.empty() ? message_ : field_ + ": " + message_];
-            field_.clear();
-            message_.clear();
+            errors_.emplace_back(field_, message_);
+            field_ = message_ = {};
         }
-        return leave();
+        --depth_;
     }
-    bool StartArray() {
+    void startArray() {
         if (depth_ == 1) {
             inSpellErrors_ = key_[1] == "Errors";
             inEpisodes_ = key_[1] == "Episodes";
         }
         if (depth_ == 3) inEpisodeErrors_ = inEpisodes_ && key_[3] == "Errors";
-        return enter();
+        ++depth_;
     }
-    bool EndArray(rapidjson::SizeType) {
+    void endArray() {
         if (depth_ == 2) inSpellErrors_ = inEpisodes_ = false;
         if (depth_ == 4) inEpisodeErrors_ = false;
-        return leave();
+        --depth_;
     }
-    bool Bool(bool value) {
-        if (depth_ == 1 && key_[1] == "Success" && value) ++summary_.successes_;
-        return true;
+    void boolean(bool value) {
+        if (depth_ == 1 && key_[1] == "Success" && value) ++successes_;
     }
-    bool String(const char* text, rapidjson::SizeType length, bool) {
+    void string(std::string_view text) {
         const bool inError = (depth_ == 3 && inSpellErrors_) || (depth_ == 5 && inEpisodeErrors_);
-        if (inError && key_[depth_] == "Message") message_.assign(text, length);
-        if (inError && key_[depth_] == "Field") field_.assign(text, length);
+        if (inError && key_[depth_] == "Message") message_ = text;
+        if (inError && key_[depth_] == "Field") field_ = text;
         // The spell's outputs come before its episodes, so its HRG is known by then.
         if (depth_ == 1 && key_[1] == "HRG") {
             spellHrg_ = true;
-            ++summary_.hrgs_[std::string(text, length)];
+            hrgs_.push_back(text);
         }
-        if (depth_ == 3 && inEpisodes_ && !spellHrg_ && key_[3] == "HRG") ++summary_.hrgs_[std::string(text, length)];
-        return true;
+        if (depth_ == 3 && inEpisodes_ && !spellHrg_ && key_[3] == "HRG") hrgs_.push_back(text);
+    }
+
+    void commit() const {
+        summary_.successes_ += successes_;
+        summary_.episodes_ += episodes_;
+        for (const std::string_view hrg : hrgs_) GroupingSummary::count(summary_.hrgs_, hrg);
+        for (const auto& [field, message] : errors_) summary_.countError(field, message);
     }
 
 private:
     static constexpr int kDepths = 6;
-    bool enter() {
-        ++depth_;
+    int depth_ = 0;
+    std::string_view key_[kDepths];
+    std::string_view field_, message_;  // of the error entry being read
+    bool inSpellErrors_ = false, inEpisodes_ = false, inEpisodeErrors_ = false, spellHrg_ = false;
+    int64_t successes_ = 0;
+    int64_t episodes_ = 0;
+    GroupingSummary& summary_;
+    std::vector<std::string_view>& hrgs_;
+    std::vector<std::pair<std::string_view, std::string_view>>& errors_;
+};
+
+namespace {
+
+// The full parser's events for the tally; its texts are copied, as the
+// parser's own last only for the call.
+class ParsedEvents : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ParsedEvents> {
+public:
+    explicit ParsedEvents(ResponseTally& tally) : tally_(tally) {}
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        tally_.key(keep(text, length));
         return true;
     }
-    bool leave() {
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        tally_.string(keep(text, length));
+        return true;
+    }
+    bool Bool(bool value) {
+        tally_.boolean(value);
+        return true;
+    }
+    bool StartObject() {
+        tally_.startObject();
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType) {
+        tally_.endObject();
+        return true;
+    }
+    bool StartArray() {
+        tally_.startArray();
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType) {
+        tally_.endArray();
+        return true;
+    }
+
+private:
+    std::string_view keep(const char* text, rapidjson::SizeType length) {
+        return texts_.emplace_back(text, length);
+    }
+    ResponseTally& tally_;
+    std::deque<std::string> texts_;
+};
+
+// Reads a response as the library writes it, giving the tally the events
+// the full parser would. False, with the tally's figures to be dropped, at
+// anything it does not follow: a backslash in a text, a number with an
+// exponent, nesting deeper than it tracks, or anything that is not JSON.
+class ResponseScanner {
+public:
+    ResponseScanner(std::string_view text, ResponseTally& tally)
+        : at_(text.data()), end_(text.data() + text.size()), tally_(tally) {}
+
+    bool scan() {
+        // What follows the first value does not matter: the parser would
+        // have given every event of it before failing there.
+        skipSpace();
+        return value();
+    }
+
+private:
+    static constexpr int kDeepest = 64;
+
+    void skipSpace() {
+        while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+    }
+    bool take(char c) {
+        skipSpace();
+        if (at_ == end_ || *at_ != c) return false;
+        ++at_;
+        return true;
+    }
+    bool text(std::string_view& out) {
+        // at_ is on the opening quote.
+        const char* from = ++at_;
+        while (at_ < end_) {
+            const auto c = static_cast<unsigned char>(*at_);
+            if (c == '"') {
+                out = std::string_view(from, static_cast<size_t>(at_ - from));
+                ++at_;
+                return true;
+            }
+            if (c == '\\' || c < 0x20) return false;
+            ++at_;
+        }
+        return false;
+    }
+    bool digits() {
+        const char* from = at_;
+        while (at_ < end_ && *at_ >= '0' && *at_ <= '9') ++at_;
+        return at_ > from;
+    }
+    bool number() {
+        if (*at_ == '-') ++at_;
+        if (at_ == end_) return false;
+        if (*at_ == '0')
+            ++at_;
+        else if (!digits())
+            return false;
+        if (at_ < end_ && *at_ == '.') {
+            ++at_;
+            if (!digits()) return false;
+        }
+        return at_ == end_ || (*at_ != 'e' && *at_ != 'E');
+    }
+    bool literal(std::string_view word) {
+        if (static_cast<size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) return false;
+        at_ += word.size();
+        return true;
+    }
+    bool value() {
+        skipSpace();
+        if (at_ == end_) return false;
+        switch (*at_) {
+            case '{':
+                return object();
+            case '[':
+                return array();
+            case '"': {
+                std::string_view string;
+                if (!text(string)) return false;
+                tally_.string(string);
+                return true;
+            }
+            case 't':
+                if (!literal("true")) return false;
+                tally_.boolean(true);
+                return true;
+            case 'f':
+                if (!literal("false")) return false;
+                tally_.boolean(false);
+                return true;
+            case 'n':
+                return literal("null");
+            default:
+                return number();
+        }
+    }
+    bool object() {
+        if (++depth_ > kDeepest) return false;
+        ++at_;
+        tally_.startObject();
+        if (!take('}')) {
+            do {
+                std::string_view name;
+                skipSpace();
+                if (at_ == end_ || *at_ != '"' || !text(name)) return false;
+                tally_.key(name);
+                if (!take(':') || !value()) return false;
+            } while (take(','));
+            if (!take('}')) return false;
+        }
+        tally_.endObject();
+        --depth_;
+        return true;
+    }
+    bool array() {
+        if (++depth_ > kDeepest) return false;
+        ++at_;
+        tally_.startArray();
+        if (!take(']')) {
+            do {
+                if (!value()) return false;
+            } while (take(','));
+            if (!take(']')) return false;
+        }
+        tally_.endArray();
         --depth_;
         return true;
     }
 
-    GroupingSummary& summary_;
+    const char* at_;
+    const char* const end_;
+    ResponseTally& tally_;
     int depth_ = 0;
-    std::string key_[kDepths];
-    std::string field_, message_;  // of the error entry being read
-    bool inSpellErrors_ = false, inEpisodes_ = false, inEpisodeErrors_ = false, spellHrg_ = false;
 };
+
+}  // namespace
+
+void GroupingSummary::count(std::map<std::string, int64_t, std::less<>>& counts, std::string_view name) {
+    const auto found = counts.find(name);
+    if (found != counts.end())
+        ++found->second;
+    else
+        counts.emplace(std::string(name), 1);
+}
+
+void GroupingSummary::countError(std::string_view field, std::string_view message) {
+    errorName_.clear();
+    if (!field.empty()) errorName_.append(field).append(": ");
+    errorName_.append(message);
+    count(errors_, errorName_);
+}
 
 void GroupingSummary::add(std::string_view response, int64_t inputRecords) {
     records_ += inputRecords;
     ++spells_;
+    {
+        ResponseTally tally(*this);
+        if (ResponseScanner(response, tally).scan()) return tally.commit();
+    }
     ResponseTally tally(*this);
+    ParsedEvents events(tally);
     rapidjson::MemoryStream stream(response.data(), response.size());
     rapidjson::Reader reader;
-    reader.Parse(stream, tally);
+    reader.Parse(stream, events);
+    // A response that is not JSON counts as far as it was read.
+    tally.commit();
 }
 
 void GroupingSummary::merge(const GroupingSummary& other) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,7 +22,10 @@ public:
 
     // One response, read as it streams past (no document is built); a
     // spell's HRG is counted where the mode writes one for the spell,
-    // otherwise every episode's.
+    // otherwise every episode's. A response as the library writes it is
+    // read by a light scanner that only follows the nesting and the few
+    // members counted; one it cannot follow (escapes, odd numbers, not
+    // JSON) is read by the full parser instead, to the same figures.
     void add(std::string_view response, int64_t inputRecords);
     void addRejected(int64_t rows) { rejected_ += rows; }
     // A request answered "{}" for a fault of this kind (see GroupingWork::fault).
@@ -31,6 +35,7 @@ public:
     int64_t records() const { return records_; }
     int64_t spells() const { return spells_; }
     int64_t successes() const { return successes_; }
+    int64_t rejected() const { return rejected_; }
     int64_t faults() const;
 
     void writeText(FILE* out) const;
@@ -39,15 +44,21 @@ public:
 private:
     friend class ResponseTally;
     std::vector<std::pair<std::string, int64_t>> topHrgs() const;
+    void countError(std::string_view field, std::string_view message);
+    static void count(std::map<std::string, int64_t, std::less<>>& counts, std::string_view name);
 
     int64_t records_ = 0;
     int64_t spells_ = 0;
     int64_t episodes_ = 0;
     int64_t successes_ = 0;
     int64_t rejected_ = 0;
-    std::map<std::string, int64_t> errors_;  // by "FIELD: message"
-    std::map<std::string, int64_t> faults_;  // by kind
-    std::map<std::string, int64_t> hrgs_;
+    std::map<std::string, int64_t, std::less<>> errors_;  // by "FIELD: message"
+    std::map<std::string, int64_t, std::less<>> faults_;  // by kind
+    std::map<std::string, int64_t, std::less<>> hrgs_;
+    std::string errorName_;  // room to build an error's name in
+    // What the response being read holds, counted once it is read whole.
+    std::vector<std::string_view> foundHrgs_;
+    std::vector<std::pair<std::string_view, std::string_view>> foundErrors_;
 };
 
 }  // namespace casemix::cli

@@ -32,6 +32,11 @@ public:
     // consuming them; for recognising a compressed file.
     std::string_view peek(size_t bytes);
 
+    // The bytes read from the input but not yet handed out as lines, for a
+    // reader that takes the input over from here.
+    std::string_view unread() const { return {buffer_.data() + begin_, end_ - begin_}; }
+    bool atEnd() const { return atEnd_; }
+
     // True when the next line is already read in whole, so next() will not wait.
     bool lineWaiting() const;
 

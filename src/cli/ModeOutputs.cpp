@@ -43,9 +43,14 @@ void collectInputs(const rapidjson::Value& mode, const char* list, ModeInputs& i
 
 bool SchemaModes::read(const PluginLibrary& plugin) {
     ResponseBuffer buffer;
-    const SizedResponse text = buffer.schema(plugin);
+    return parse(buffer.schema(plugin).text);
+}
+
+bool SchemaModes::read(const Grouper& grouper) { return parse(grouper.schema()); }
+
+bool SchemaModes::parse(std::string_view text) {
     modes_ = nullptr;
-    schema_.Parse(text.text.data(), text.text.size());
+    schema_.Parse(text.data(), text.size());
     if (schema_.HasParseError() || !schema_.IsObject()) return false;
     const auto spellEpisode = schema_.FindMember("SpellEpisode");
     if (spellEpisode == schema_.MemberEnd() || !spellEpisode->value.IsObject()) return false;

@@ -4,6 +4,7 @@
 // CSV extract's columns may name.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -26,6 +27,8 @@ class SchemaModes {
 public:
     // Reads the schema document of the prepared plug-in; false when it holds no modes.
     bool read(const PluginLibrary& plugin);
+    // The same, from an open grouper's schema.
+    bool read(const Grouper& grouper);
 
     // The modes in the schema's order.
     std::vector<std::string> names() const;
@@ -36,6 +39,7 @@ public:
     ModeInputs inputs(const std::string& mode) const;
 
 private:
+    bool parse(std::string_view text);
     const rapidjson::Value* entry(const std::string& mode) const;
 
     rapidjson::Document schema_;

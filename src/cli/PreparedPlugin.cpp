@@ -102,21 +102,47 @@ bool openPlugin(PluginLibrary& plugin, const std::string& pluginPath) {
     return true;
 }
 
-bool preparePlugin(const PluginLibrary& plugin, const std::string& folder) {
-    std::string chosen = folder;
-    if (chosen.empty()) {
-        const TablesChoice choice = chooseTablesFolder("", plugin.path());
-        if (choice.folder.empty()) {
-            std::fprintf(stderr, "casemix: %s\n", choice.failure.c_str());
-            return false;
-        }
-        chosen = choice.folder;
+namespace {
+
+// The folder to prepare: the one given, else the configured one; false
+// after printing why there is none.
+bool folderToPrepare(const PluginLibrary& plugin, const std::string& folder, std::string& chosen) {
+    chosen = folder;
+    if (!chosen.empty()) return true;
+    const TablesChoice choice = chooseTablesFolder("", plugin.path());
+    if (choice.folder.empty()) {
+        std::fprintf(stderr, "casemix: %s\n", choice.failure.c_str());
+        return false;
     }
-    if (plugin.prepare(chosen)) return true;
-    const char* reason = plugin.lastPrepareError();
-    std::fprintf(stderr, "casemix: preparation failed with the tables in %s: %s\n", chosen.c_str(),
+    chosen = choice.folder;
+    return true;
+}
+
+void reportPreparationFailure(const std::string& folder, const char* reason) {
+    std::fprintf(stderr, "casemix: preparation failed with the tables in %s: %s\n", folder.c_str(),
                  reason != nullptr && *reason != '\0' ? reason : "no reason given");
+}
+
+}  // namespace
+
+bool preparePlugin(const PluginLibrary& plugin, const std::string& folder) {
+    std::string chosen;
+    if (!folderToPrepare(plugin, folder, chosen)) return false;
+    if (plugin.prepare(chosen)) return true;
+    reportPreparationFailure(chosen, plugin.lastPrepareError());
     return false;
+}
+
+std::unique_ptr<Grouper> openGrouper(const PluginLibrary& plugin, const std::string& folder) {
+    std::string chosen;
+    if (!folderToPrepare(plugin, folder, chosen)) return nullptr;
+    OpenStatus status;
+    std::unique_ptr<Grouper> grouper = Grouper::open(plugin.api(), chosen, status);
+    if (grouper == nullptr || !status.ok()) {
+        reportPreparationFailure(chosen, status.reason.c_str());
+        return nullptr;
+    }
+    return grouper;
 }
 
 }  // namespace casemix::cli

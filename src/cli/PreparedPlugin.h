@@ -4,6 +4,7 @@
 // describes modes. Also where the program finds its parts when none is
 // named: the library, the tables and the settings files.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,8 @@ bool openPlugin(PluginLibrary& plugin, const std::string& pluginPath);
 // chooseTablesFolder); false after printing the reason: the library's and
 // the folder, or the places looked at for a folder.
 bool preparePlugin(const PluginLibrary& plugin, const std::string& folder);
+// Opens a grouper on the folder as preparePlugin prepares the library (the
+// same folder chosen, the same reason printed); null after printing it.
+std::unique_ptr<Grouper> openGrouper(const PluginLibrary& plugin, const std::string& folder);
 
 }  // namespace casemix::cli

@@ -54,32 +54,47 @@ private:
     uint64_t limit_;
 };
 
-template <typename Call>
-SizedResponse ResponseBuffer::fill(Call call) {
+// Runs a producer with the plug-in's buffer contract into a room that can
+// grow, until the whole response is there or it is refused as a fault. The
+// room offers char* data(), uint32_t size() (at least kMinimumSize) and
+// grow(size) to make size() at least that (throwing std::bad_alloc).
+template <typename Room, typename Call>
+SizedResponse produceResponse(Room& room, uint64_t limit, Call call) {
     constexpr uint32_t kSaturated = std::numeric_limits<uint32_t>::max();
-    const uint64_t largestBuffer = limit_ + 2;
+    const uint64_t largestBuffer = limit + 2;
     for (;;) {
-        const uint32_t size = this->size();
-        const uint32_t result = call(storage_.data(), size);
+        const uint32_t size = room.size();
+        const uint32_t result = call(room.data(), size);
         // A result below the size is the whole text plus its NUL.
         if (result < size) {
-            if (result > limit_ + 1) return {{}, SizedResponse::Fault::overLimit, uint64_t{result} - 1};
-            return {result == 0 ? std::string_view() : std::string_view(storage_.data(), result - 1)};
+            if (result > limit + 1) return {{}, SizedResponse::Fault::overLimit, uint64_t{result} - 1};
+            return {result == 0 ? std::string_view() : std::string_view(room.data(), result - 1)};
         }
         // The plug-in's count stops at the largest 32-bit number: the true
         // length may be anything from there up.
         if (result == kSaturated) return {{}, SizedResponse::Fault::unsizable, result};
         // A result above the size is the text's length; one equal to it is
         // an exact fit or a text one longer, which asking again settles.
-        if (result > size && result > limit_) return {{}, SizedResponse::Fault::overLimit, result};
+        if (result > size && result > limit) return {{}, SizedResponse::Fault::overLimit, result};
         if (size >= largestBuffer) return {{}, SizedResponse::Fault::overLimit, result};
         const uint64_t wanted = std::max<uint64_t>(uint64_t{result} + 2, uint64_t{size} * 2);
         try {
-            storage_.resize(static_cast<size_t>(std::min(wanted, largestBuffer)));
+            room.grow(static_cast<size_t>(std::min(wanted, largestBuffer)));
         } catch (const std::bad_alloc&) {
             return {{}, SizedResponse::Fault::noMemory, result};
         }
     }
+}
+
+template <typename Call>
+SizedResponse ResponseBuffer::fill(Call call) {
+    struct Room {
+        std::vector<char>& storage;
+        char* data() { return storage.data(); }
+        uint32_t size() const { return static_cast<uint32_t>(storage.size()); }
+        void grow(size_t size) { storage.resize(size); }
+    } room{storage_};
+    return produceResponse(room, limit_, call);
 }
 
 }  // namespace casemix::cli

@@ -14,6 +14,9 @@ public:
     virtual void header(std::string& out) const = 0;
     // response is the plug-in's text; key names the spell.
     virtual void format(std::string_view response, const std::string& key, std::string& out) const = 0;
+    // True when format writes the response as it stands and a line feed, so
+    // that the response can be written straight into the output.
+    virtual bool writesResponsesAsTheyStand() const { return false; }
 };
 
 class JsonLinesFormatter : public ResponseFormatter {
@@ -23,6 +26,7 @@ public:
         out.append(response);
         out.push_back('\n');
     }
+    bool writesResponsesAsTheyStand() const override { return true; }
 };
 
 }  // namespace casemix::cli

@@ -1,0 +1,107 @@
+// The batch pipeline in the process, with the published library: chunks of
+// any size claimed by any number of threads, from a file or a pipe, give
+// the output, the fault reports and the summary of one thread taking the
+// input whole.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "RunCasemix.h"
+#include "TestInput.h"
+#include "cli/BatchGrouper.h"
+#include "cli/CsvResultFormatter.h"
+#include "cli/PluginLibrary.h"
+
+namespace casemix::cli {
+namespace {
+
+std::string contents(FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char block[4096];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, got);
+    return text;
+}
+
+struct Written {
+    std::string out, diagnostics, summary;
+};
+
+// The library and a grouper on the demo tables, open for the whole test program.
+const Grouper& demoGrouper() {
+    static PluginLibrary library;
+    static const std::unique_ptr<Grouper> grouper = [] {
+        OpenStatus status;
+        std::unique_ptr<Grouper> opened;
+        if (library.open(CASEMIX_LIBRARY))
+            opened = Grouper::open(library.api(), std::string(CASEMIX_BINARY_DIR) + "/demo-tables/", status);
+        EXPECT_NE(opened, nullptr) << library.failureReason() << status.reason;
+        return opened;
+    }();
+    return *grouper;
+}
+
+// Groups text, given as a file or through a pipe.
+Written run(const std::string& text, const ResponseFormatter& formatter, BatchSettings settings, bool pipe,
+            uint64_t maxLine) {
+    const testing::TestInput in(text, pipe, 4000);
+    FILE* out = std::tmpfile();
+    FILE* diagnostics = std::tmpfile();
+    GroupingSummary summary;
+    BatchProgress progress;
+    const JsonLinesInput input{in.fd(), "", false, pipe ? 0 : text.size(), InputEncoding::utf8, maxLine};
+    const BatchOutcome outcome =
+        BatchGrouper(demoGrouper(), formatter, settings).run(input, out, diagnostics, summary, progress);
+    EXPECT_TRUE(outcome.ranThrough()) << outcome.failure;
+    Written result{contents(out), contents(diagnostics), summary.json()};
+    std::fclose(out);
+    std::fclose(diagnostics);
+    return result;
+}
+
+// Every mode's examples, a line longer than the limit, blank, broken and
+// non-UTF-8 lines among them, and a last line without its line feed.
+std::string mixedInput() {
+    std::string text = "\xEF\xBB\xBF";
+    for (const char* mode : {"apc", "acc", "pcc", "ncc", "nac", "em", "nrd"}) {
+        text += testing::readWholeFile(std::string(CASEMIX_SOURCE_DIR) + "/examples/" + mode + ".jsonl");
+        text += "\n{\"Group\":\"EM\"\n" + std::string(3000, ' ') + "x\n{\"Group\":\"EM\",\"Spell\":{\"Id\":\"caf\xE9\"}}\n";
+    }
+    return text + R"({"Group":"NONE","Spell":{"Id":"last"}})";
+}
+
+TEST(BatchGroup, AnyChunksOnAnyThreadsWriteWhatOneThreadWrites) {
+    const std::string input = mixedInput();
+    const JsonLinesFormatter lines;
+    const CsvResultFormatter rows("Line", ModeOutputs{{"HRG"}, {"HRG"}});
+    for (const ResponseFormatter* formatter : {static_cast<const ResponseFormatter*>(&lines),
+                                               static_cast<const ResponseFormatter*>(&rows)}) {
+        BatchSettings whole;
+        whole.chunkBytes = input.size() * 2;
+        const Written expected = run(input, *formatter, whole, false, 2000);
+        EXPECT_NE(expected.diagnostics.find("over the line limit: 3001 bytes"), std::string::npos) << expected.diagnostics;
+        for (const size_t chunkBytes : {size_t{1}, size_t{97}, size_t{4096}}) {
+            for (const bool pipe : {false, true}) {
+                BatchSettings settings;
+                settings.jobs = 6;
+                settings.chunkBytes = chunkBytes;
+                settings.chunksPerJob = chunkBytes == 1 ? 1 : 2;
+                const Written got = run(input, *formatter, settings, pipe, 2000);
+                const std::string where = "chunks of " + std::to_string(chunkBytes) + (pipe ? ", pipe" : ", file");
+                EXPECT_TRUE(got.out == expected.out) << where << ": the outputs differ";
+                EXPECT_EQ(got.diagnostics, expected.diagnostics) << where;
+                EXPECT_EQ(got.summary, expected.summary) << where;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace casemix::cli
