@@ -123,12 +123,13 @@ TEST(CompareCommand, ChunksOfAnySizeGiveTheSameChangesInInputOrder) {
     const std::string before = alteredTableSet("chunks_old", {});
     const std::string after = alteredTableSet("chunks_new", kEdits);
     const std::string input = exampleRequests();
-    ASSERT_EQ(setenv("CASEMIX_TABLE_PASSPHRASE", "ZQ_9182hiddenxy", 1), 0);
     cli::PluginLibrary plugin;
     ASSERT_TRUE(plugin.open(CASEMIX_LIBRARY)) << plugin.failureReason();
     cli::OpenStatus status;
-    const auto oldGrouper = cli::Grouper::open(plugin.api(), before + "/", status);
-    const auto newGrouper = cli::Grouper::open(plugin.api(), after + "/", status);
+    // The pass phrase is given to the groupers, not set for the whole test program.
+    const char* passPhrase = "ZQ_9182hiddenxy";
+    const auto oldGrouper = cli::Grouper::open(plugin.api(), before + "/", status, false, passPhrase);
+    const auto newGrouper = cli::Grouper::open(plugin.api(), after + "/", status, false, passPhrase);
     ASSERT_TRUE(oldGrouper && newGrouper) << status.reason;
 
     std::string reference;
