@@ -103,7 +103,12 @@ void EMProcessor::groupByPairs(EpisodeRecord& attendance, const TextList& invest
         hrg = match.entry->hrg;
         return true;
     };
-    if (searchEveryPair_ || pairs_.rulesReadTheHrg()) {
+    // Over a few pairs the plain search is the cheaper: finding the distinct
+    // pairs costs more than trying the handful twice. Both give the same HRG.
+    constexpr size_t kFewPairs = 64;
+    const bool everyPair =
+        everyPair_.value_or(investigations.size() * treatments.size() <= kFewPairs) || pairs_.rulesReadTheHrg();
+    if (everyPair) {
         for (const std::string& investigation : investigations) {
             for (const std::string& treatment : treatments) {
                 if (!tryPair(pairs_.find(investigation, treatment), investigation, treatment)) continue;

@@ -4,6 +4,7 @@
 // first wins, and the patient group may then replace it.
 
 #include <memory>
+#include <optional>
 
 #include "grouping/EpisodeValidator.h"
 #include "modes/EmPairTable.h"
@@ -21,9 +22,10 @@ public:
     // Always true: every outcome is carried by the records.
     bool process(SpellRecord& spell) const override;
 
-    // Tries every pair of every position, as the search did before it kept
-    // to distinct pairs; for checking that both give the same results.
-    void searchEveryPair(bool every) { searchEveryPair_ = every; }
+    // An attendance with few pairs is searched pair by pair, one with many by
+    // its distinct pairs. This fixes one search for all, true for every pair
+    // and false for distinct pairs, to check that both give the same results.
+    void searchEveryPair(bool every) { everyPair_ = every; }
 
 private:
     bool checkAttendance(EpisodeRecord& attendance, TextList& investigations, TextList& treatments) const;
@@ -35,7 +37,7 @@ private:
     std::unique_ptr<EpisodeValidator> validator_;
     // Whether every field rule was added, so that the fields may be passed by position.
     bool everyRuleAdded_ = false;
-    bool searchEveryPair_ = false;
+    std::optional<bool> everyPair_;  // none: chosen by the attendance's number of pairs
     RuleEngine engine_;
     EmPatientGroup patientGroup_;
 };

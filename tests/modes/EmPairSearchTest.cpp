@@ -69,6 +69,7 @@ TEST(EmPairSearch, GeneratedAttendancesGroupAsUnderEveryPair) {
     ASSERT_TRUE(database.loadFrom(files)) << database.failureReason();
     EMProcessor distinct, every;
     every.searchEveryPair(true);
+    distinct.searchEveryPair(false);
     ASSERT_TRUE(distinct.prepare(database));
     ASSERT_TRUE(every.prepare(database));
 
