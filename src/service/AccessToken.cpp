@@ -32,7 +32,9 @@ private:
 }  // namespace
 
 std::optional<AccessToken> AccessToken::load(const std::string& file, std::string& reason) {
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a FIFO named as the token file would otherwise hold the
+    // service's start until something writes to it; it is then refused below.
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         reason = "cannot read the token file " + file + ": " + std::strerror(errno);
         return std::nullopt;
