@@ -50,7 +50,7 @@ EpisodeRecord* SpellBuilder::dominantByProcedure(const SpellRecord& spell) const
 
 bool SpellBuilder::hasPncoCode(const TextList& diagnoses) const {
     return std::any_of(diagnoses.begin(), diagnoses.end(),
-                       [this](const std::string& code) { return pnco_->find(code) != pnco_->end(); });
+                       [this](const std::string& code) { return pnco_->lookup(code) != nullptr; });
 }
 
 void SpellBuilder::cleanDiagnoses(TextList& diagnoses, bool clearPnco) const {
@@ -60,7 +60,7 @@ void SpellBuilder::cleanDiagnoses(TextList& diagnoses, bool clearPnco) const {
         if (diagnoses[i] == primary) diagnoses[i].clear();
     if (!clearPnco) return;
     for (std::string& code : diagnoses)
-        if (pnco_->find(code) != pnco_->end()) code.clear();
+        if (pnco_->lookup(code) != nullptr) code.clear();
 }
 
 bool SpellBuilder::apply(SpellRecord& spell) const {
@@ -106,10 +106,10 @@ bool SpellBuilder::apply(SpellRecord& spell) const {
         } else {
             bool inFront = &episode == dominant;
             if (bestDiagnosisRank < kDiagnosisHierarchyClosed) {
-                auto rank = diagnosisHierarchy_->find(episodeDiagnoses.front());
-                if (rank != diagnosisHierarchy_->end() && rank->second > bestDiagnosisRank) {
+                const ListedValue* rank = diagnosisHierarchy_->lookup(episodeDiagnoses.front());
+                if (rank != nullptr && rank->value > bestDiagnosisRank) {
                     dominant = &episode;
-                    bestDiagnosisRank = rank->second;
+                    bestDiagnosisRank = rank->value;
                     inFront = true;
                 }
             }

@@ -23,9 +23,9 @@ bool isPlannedAdmission(const std::string& method) {
 bool TrimpointComponent::apply(EpisodeRecord& record, bool spellForm, const std::string* duration,
                                const std::string* admissionMethod) const {
     if (!trimpoints_) return false;
-    auto row = trimpoints_->find(record.valueRef("HRG"));
-    if (row == trimpoints_->end()) return true;
-    const TrimpointRecord& trimpoint = row->second;
+    const TrimpointRecord* row = trimpoints_->lookup(record.valueRef("HRG"));
+    if (row == nullptr) return true;
+    const TrimpointRecord& trimpoint = *row;
     if (record.observer != nullptr) [[unlikely]] record.observer->trimpointUsed(record, trimpoint);
 
     int32_t limit = trimpoint.episode;

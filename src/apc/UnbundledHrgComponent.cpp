@@ -24,14 +24,15 @@ bool UnbundledHrgComponent::prepare(const RuleEngine& engine, const CodeDeleteLo
         for (const auto& [code, groups] : *groupOne_[i].triggers.codes()) triggersByCode_[code].groupOne[i] = &groups;
     for (size_t i = 0; i < groupTwo_.size(); ++i)
         for (const auto& [code, groups] : *groupTwo_[i].triggers.codes()) triggersByCode_[code].groupTwo[i] = &groups;
+    triggersByCode_.index();
     prepared_ = true;
     return true;
 }
 
 const UnbundledHrgComponent::CodeTriggers& UnbundledHrgComponent::triggersOf(const std::string& code) const {
     static const CodeTriggers kNone;
-    auto it = triggersByCode_.find(code);
-    return it == triggersByCode_.end() ? kNone : it->second;
+    const CodeTriggers* triggers = triggersByCode_.lookup(code);
+    return triggers == nullptr ? kNone : *triggers;
 }
 
 bool UnbundledHrgComponent::apply(EpisodeRecord& episode, TextList& procedures, const std::string* specialty,

@@ -48,7 +48,7 @@ private:
         std::array<const TriggerGroupList*, std::tuple_size_v<GroupOne>> groupOne{};
         std::array<const TriggerGroupList*, std::tuple_size_v<GroupTwo>> groupTwo{};
     };
-    using CodeTriggerTable = boost::unordered_map<std::string, CodeTriggers, CodeHash>;
+    using CodeTriggerTable = CodeMap<CodeTriggers>;
 
     const CodeTriggers& triggersOf(const std::string& code) const;
     // True when a component of the group matched: the code has then been consumed.

@@ -23,11 +23,11 @@ bool ProcedureCodeCombination::apply(EpisodeRecord& record, TextList& procedures
     // Forward walk in place: a result code is never looked up again, a blanked code has no rows.
     for (size_t p = 0; p < procedures.size(); ++p) {
         if (procedures[p].empty()) continue;
-        auto rows = combinations_->find(procedures[p]);
-        if (rows == combinations_->end()) continue;
+        const CombinationList* rows = combinations_->lookup(procedures[p]);
+        if (rows == nullptr) continue;
         const int32_t position = static_cast<int32_t>(p);
         gate.writePosition(position);
-        for (const CombinationEntry& row : rows->second) {
+        for (const CombinationEntry& row : *rows) {
             if (record.observer != nullptr) [[unlikely]] {
                 const bool passed = engine_->evaluateRuleSet(record, row.ruleSet, false, *record.observer);
                 record.observer->combinationTried(record, procedures[p], position, row, passed);

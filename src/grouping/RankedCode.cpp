@@ -11,10 +11,10 @@ RankedCode highestRanked(const TextList& codes, const CodeList& ranks, const Ran
     for (size_t p = 0; p < count; ++p) {
         const std::string& code = codes[p];
         if ((code.empty() && !search.blanksTakePart) || !code.starts_with(search.prefix)) continue;
-        auto it = ranks.find(code);
-        if (it == ranks.end() || it->second <= best.rank) continue;
+        const ListedValue* rank = ranks.lookup(code);
+        if (rank == nullptr || rank->value <= best.rank) continue;
         best.position = static_cast<int32_t>(p);
-        best.rank = it->second;
+        best.rank = rank->value;
     }
     if (!best.found()) best.rank = -1;
     return best;

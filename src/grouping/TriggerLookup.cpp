@@ -51,9 +51,7 @@ void TriggerLookup::reset() {
 }
 
 const TriggerGroupList* TriggerLookup::find(const std::string& code) const {
-    if (codes_ == nullptr) return nullptr;
-    auto it = codes_->find(code);
-    return it == codes_->end() ? nullptr : &it->second;
+    return codes_ == nullptr ? nullptr : codes_->lookup(code);
 }
 
 }  // namespace casemix

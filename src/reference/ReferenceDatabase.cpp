@@ -49,6 +49,8 @@ bool ReferenceDatabase::loadFrom(TableOpener& opener) {
     fingerprint_.clear();
     opener.startSet();
     const bool loaded = loader.loadAll();
+    // Even a failed load is indexed: a grouper kept open with the tables that loaded groups with them.
+    indexCodes();
     if (loaded) fingerprint_ = opener.fingerprint();
     return loaded;
 }
@@ -103,11 +105,19 @@ const TriggerCodeMap* ReferenceDatabase::findTriggerCodes(const std::string& com
 }
 
 const CombinationList* ReferenceDatabase::findCombinations(const std::string& code) const {
-    return findIn(combinations_, code);
+    return combinations_.lookup(code);
 }
 
 const TrimpointRecord* ReferenceDatabase::findTrimpoint(const std::string& hrg) const {
-    return findIn(trimpoints_, hrg);
+    return trimpoints_.lookup(hrg);
+}
+
+void ReferenceDatabase::indexCodes() {
+    for (auto& [name, list] : lists_) list.index();
+    for (auto& [component, kinds] : triggers_)
+        for (auto& [kind, codes] : kinds) codes.index();
+    combinations_.index();
+    trimpoints_.index();
 }
 
 }  // namespace casemix

@@ -85,8 +85,8 @@ public:
     const CombinationList* findCombinations(const std::string& code) const;
     const TrimpointRecord* findTrimpoint(const std::string& hrg) const;
 
-    using CombinationTable = boost::unordered_map<std::string, CombinationList>;
-    using TrimpointTable = boost::unordered_map<std::string, TrimpointRecord>;
+    using CombinationTable = CodeMap<CombinationList>;
+    using TrimpointTable = CodeMap<TrimpointRecord>;
     const CombinationTable& combinations() const { return combinations_; }
     const TrimpointTable& trimpoints() const { return trimpoints_; }
     const boost::unordered_map<std::string, std::string>& errorCodeTexts() const { return errorCodeTexts_; }
@@ -104,6 +104,9 @@ private:
     CombinationTable combinations_;
     boost::unordered_map<std::string, std::string> errorCodeTexts_;
     TrimpointTable trimpoints_;
+
+    // Builds the flat index of every table keyed by code, once loading is over.
+    void indexCodes();
 
     template <typename Found>
     Found* noted(Found* found, int table, const char* what, const std::string& name) const;

@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/unordered_map.hpp>
-
 #include "records/FieldCatalogue.h"
-#include "records/CodeHash.h"
+#include "reference/CodeMap.h"
 
 namespace casemix {
 
@@ -26,8 +24,8 @@ struct ListedValue {
 };
 
 // Code text to whole number: a level, a value to add, or ignored. Looked up
-// for every code a rule tests, so keyed by the short-code hash.
-using CodeList = boost::unordered_map<std::string, ListedValue, CodeHash>;
+// (lookup) for every code a rule tests.
+using CodeList = CodeMap<ListedValue>;
 
 enum class RuleType : uint8_t {
     DataItemInList = 0,

@@ -19,6 +19,21 @@ inline bool isShortCode(std::string_view code) { return code.size() <= kLongestS
 // only for a short code.
 inline uint64_t shortCodeNumber(std::string_view code) { return namePrefix(code) | code.size(); }
 
+// The size of an open-addressed table for about count entries (a power of
+// two, at least 16, at most half used) and the shift of its slot hash.
+struct OpenTableSize {
+    size_t slots = 16;
+    int shift = 60;
+};
+inline OpenTableSize openTableSize(size_t count) {
+    OpenTableSize size;
+    while (size.slots < count * 2) {
+        size.slots *= 2;
+        --size.shift;
+    }
+    return size;
+}
+
 // A slot of an open-addressed table of 2^(64 - shift) slots: the top bits of
 // a multiplicative hash.
 inline size_t shortCodeSlot(uint64_t number, int shift) {

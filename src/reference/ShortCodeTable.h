@@ -17,10 +17,9 @@ class ShortCodeTable {
 public:
     // Empties the table, with room for about count entries.
     void reset(size_t count) {
-        size_t size = 16;
-        while (size < count * 2) size *= 2;
-        slots_.assign(size, Slot{});
-        shift_ = 64 - std::countr_zero(size);
+        const OpenTableSize size = openTableSize(count);
+        slots_.assign(size.slots, Slot{});
+        shift_ = size.shift;
         used_ = 0;
     }
 

@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/unordered_map.hpp>
-
-#include "records/CodeHash.h"
+#include "reference/CodeMap.h"
 #include "reference/Rule.h"
 
 namespace casemix {
@@ -26,9 +24,9 @@ struct TriggerGroup {
 };
 
 using TriggerGroupList = std::vector<TriggerGroup>;
-// Trigger code to its groups, for one component and code kind; keyed by the
-// short-code hash, as each grouping step looks its codes up here.
-using TriggerCodeMap = boost::unordered_map<std::string, TriggerGroupList, CodeHash>;
+// Trigger code to its groups, for one component and code kind; each
+// grouping step looks its codes up here (lookup).
+using TriggerCodeMap = CodeMap<TriggerGroupList>;
 
 struct TriggerMatch {
     const TriggerGroup* group = nullptr;

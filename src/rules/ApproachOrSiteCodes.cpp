@@ -15,10 +15,12 @@ bool ApproachOrSiteCodes::prepare(const ReferenceDatabase& database) {
 
 void ApproachOrSiteCodes::keep(const CodeList* approach, const CodeList* site) {
     ready_ = approach != nullptr && site != nullptr;
-    codes_.clear();
+    size_t count = 0;
+    for (const CodeList* list : {approach, site}) count += list == nullptr ? 0 : list->size();
+    codes_.reset(count);
     for (const CodeList* list : {approach, site}) {
         if (list == nullptr) continue;
-        for (const auto& [code, value] : *list) codes_.insert(code);
+        for (const auto& [code, value] : *list) codes_.add(code, true);
     }
 }
 

@@ -4,10 +4,8 @@
 
 #include <string>
 
-#include <boost/unordered_set.hpp>
-
+#include "reference/CodeIndex.h"
 #include "reference/ReferenceDatabase.h"
-#include "records/CodeHash.h"
 #include "reference/Rule.h"
 
 namespace casemix {
@@ -22,7 +20,7 @@ public:
     bool ready() const { return ready_; }
 
     // A key of either list; the empty text never is one here.
-    bool listed(const std::string& code) const { return !code.empty() && codes_.find(code) != codes_.end(); }
+    bool listed(const std::string& code) const { return !code.empty() && codes_.find(code) != nullptr; }
     // Where an empty entry may stand between a code and its approach or site.
     bool listedOrEmpty(const std::string& code) const { return code.empty() || listed(code); }
 
@@ -31,7 +29,7 @@ private:
 
     bool ready_ = false;  // both lists are kept
     // The keys of both lists in one set, so that a code is looked up once.
-    boost::unordered_set<std::string, CodeHash> codes_;
+    CodeIndex<bool> codes_;
 };
 
 }  // namespace casemix

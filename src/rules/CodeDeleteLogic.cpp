@@ -8,13 +8,13 @@ namespace casemix {
 namespace {
 
 bool inList(const Rule& rule, const std::string& code) {
-    return rule.list != nullptr && rule.list->find(code) != rule.list->end();
+    return rule.list != nullptr && rule.list->lookup(code) != nullptr;
 }
 
 bool hasListValue(const Rule& rule, const std::string& code, int32_t value) {
     if (rule.list == nullptr) return false;
-    auto it = rule.list->find(code);
-    return it != rule.list->end() && it->second == value;
+    const ListedValue* listed = rule.list->lookup(code);
+    return listed != nullptr && listed->value == value;
 }
 
 // The 0-based position after the trigger; never before the start of the array.

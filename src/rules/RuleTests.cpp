@@ -25,8 +25,8 @@ FieldKind kindOf(const Rule& rule) { return rule.dataItemKind ? *rule.dataItemKi
 // A rule loaded without a list finds no code in it.
 const int32_t* listValue(const Rule& rule, const std::string& code) {
     if (rule.list == nullptr) return nullptr;
-    auto it = rule.list->find(code);
-    return it == rule.list->end() ? nullptr : &it->second.value;
+    const ListedValue* listed = rule.list->lookup(code);
+    return listed == nullptr ? nullptr : &listed->value;
 }
 
 bool inList(const Rule& rule, const std::string& code) { return listValue(rule, code) != nullptr; }

@@ -1,0 +1,105 @@
+#pragma once
+// Values by code in one flat, open-addressed array, for the tables grouping
+// looks codes up in for every record (code lists, trigger codes, trim
+// points). A short code is one number (its bytes and length), so a lookup
+// multiplies once, reads one slot of the array and compares numbers; the
+// value sits in the slot beside its key. A node-based map keyed by text
+// costs a bucket, a node and a text comparison, each a likely cache miss on
+// tables of tens of thousands of codes. Longer codes, rare in the tables,
+// go to a map of their own.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/unordered_map.hpp>
+
+#include "records/CodeHash.h"
+#include "reference/ShortCode.h"
+
+namespace casemix {
+
+template <typename Value>
+class CodeIndex {
+public:
+    // Empties the index, with room for about count codes.
+    void reset(size_t count) {
+        const OpenTableSize size = openTableSize(count);
+        slots_.assign(size.slots, Slot{});
+        shift_ = size.shift;
+        used_ = 0;
+        longCodes_.clear();
+    }
+
+    // Each code at most once; a code added again keeps its first value.
+    void add(std::string_view code, const Value& value) {
+        if (!isShortCode(code)) {
+            longCodes_.try_emplace(std::string(code), value);
+            return;
+        }
+        if ((used_ + 1) * 2 > slots_.size()) grow();
+        const uint64_t key = keyOf(code);
+        size_t slot = shortCodeSlot(key, shift_);
+        for (; slots_[slot].key != 0; slot = next(slot))
+            if (slots_[slot].key == key) return;
+        slots_[slot] = Slot{key, value};
+        ++used_;
+    }
+
+    // nullptr when the code was not added.
+    const Value* find(std::string_view code) const {
+        if (!isShortCode(code)) return longCodes_.empty() ? nullptr : findLong(code);
+        if (used_ == 0) return nullptr;
+        const uint64_t key = keyOf(code);
+        for (size_t slot = shortCodeSlot(key, shift_);; slot = next(slot)) {
+            const Slot& held = slots_[slot];
+            if (held.key == key) return &held.value;
+            if (held.key == 0) return nullptr;
+        }
+    }
+
+    size_t size() const { return used_ + longCodes_.size(); }
+
+private:
+    struct Slot {
+        uint64_t key = 0;  // 0: a free slot
+        Value value{};
+    };
+
+    // The code's number with a bit set that no short code's number has (its
+    // lowest byte holds only the length, at most seven), so that no key is 0.
+    static uint64_t keyOf(std::string_view code) { return shortCodeNumber(code) | 0x80; }
+
+    size_t next(size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+
+    const Value* findLong(std::string_view code) const {
+        const auto found = longCodes_.find(code, CodeHash(), std::equal_to<>());
+        return found == longCodes_.end() ? nullptr : &found->second;
+    }
+
+    void grow() {
+        std::vector<Slot> previous;
+        previous.swap(slots_);
+        const OpenTableSize size = openTableSize(previous.size());
+        slots_.assign(size.slots, Slot{});
+        shift_ = size.shift;
+        used_ = 0;
+        for (const Slot& slot : previous) {
+            if (slot.key == 0) continue;
+            size_t at = shortCodeSlot(slot.key, shift_);
+            while (slots_[at].key != 0) at = next(at);
+            slots_[at] = slot;
+            ++used_;
+        }
+    }
+
+    std::vector<Slot> slots_;  // a power of two long, at most half used
+    size_t used_ = 0;          // short codes held
+    int shift_ = 64;
+    boost::unordered_map<std::string, Value, CodeHash> longCodes_;
+};
+
+}  // namespace casemix

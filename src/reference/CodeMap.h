@@ -1,0 +1,89 @@
+#pragma once
+// A table keyed by code as the loader fills it and the explanations and
+// tools walk it (a map), with a flat index beside it for the lookups that
+// grouping makes for every record.
+//
+// The index is built by index() once the table is complete: the tables are
+// read-only from then on, and a change made after it is not seen by lookup.
+// A table never indexed is looked up in the map, so a table built by hand
+// works the same, only slower.
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <boost/unordered_map.hpp>
+
+#include "records/CodeHash.h"
+#include "reference/CodeIndex.h"
+
+namespace casemix {
+
+template <typename Mapped>
+class CodeMap : public boost::unordered_map<std::string, Mapped, CodeHash> {
+    using Entries = boost::unordered_map<std::string, Mapped, CodeHash>;
+
+public:
+    CodeMap() = default;
+    CodeMap(std::initializer_list<typename Entries::value_type> items) : Entries(items) { index(); }
+    CodeMap(const CodeMap& other) : Entries(other) {
+        if (other.indexed_) index();
+    }
+    CodeMap& operator=(const CodeMap& other) {
+        if (this != &other) {
+            Entries::operator=(other);
+            indexed_ = false;
+            if (other.indexed_) index();
+        }
+        return *this;
+    }
+    // A node-based map moves its nodes whole, so an index of pointers to them stays right.
+    CodeMap(CodeMap&&) noexcept = default;
+    CodeMap& operator=(CodeMap&&) noexcept = default;
+
+    // Empties the table and its index.
+    void clear() noexcept {
+        Entries::clear();
+        index_ = CodeIndex<Stored>();
+        indexed_ = false;
+    }
+
+    // Indexes every code of the table as it now stands.
+    void index() {
+        index_.reset(this->size());
+        for (const auto& [code, mapped] : *this) {
+            if constexpr (kInline)
+                index_.add(code, mapped);
+            else
+                index_.add(code, &mapped);
+        }
+        indexed_ = true;
+    }
+
+    // What the table holds for the code; nullptr when it holds nothing.
+    const Mapped* lookup(std::string_view code) const {
+        if (!indexed_) {
+            const auto found = this->find(code, CodeHash(), std::equal_to<>());
+            return found == this->end() ? nullptr : &found->second;
+        }
+        if constexpr (kInline) {
+            return index_.find(code);
+        } else {
+            const Mapped* const* found = index_.find(code);
+            return found == nullptr ? nullptr : *found;
+        }
+    }
+
+private:
+    // Small plain values sit in the index itself, saving a second memory
+    // access; anything else is pointed at.
+    static constexpr bool kInline = sizeof(Mapped) <= 8 && std::is_trivially_copyable_v<Mapped>;
+    using Stored = std::conditional_t<kInline, Mapped, const Mapped*>;
+
+    CodeIndex<Stored> index_;
+    bool indexed_ = false;
+};
+
+}  // namespace casemix

@@ -1,0 +1,71 @@
+#include "reference/CodeMap.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reference/Rule.h"
+#include "reference/Trigger.h"
+
+namespace casemix {
+namespace {
+
+// Codes that differ only where a flat index could confuse them: in length
+// alone, in a zero byte, across the seven-byte limit of a short code, and
+// the empty code, whose number is 0.
+const std::vector<std::string> kCodes = {
+    "", "A", "AB", "A0", "W371", "W3710", "1234567", "12345678", "123456789ABCDEFG", std::string("A\0", 2),
+    std::string("\0", 1),
+};
+
+TEST(CodeMap, IndexedLookupAgreesWithTheMap) {
+    struct Case {
+        const char* name;
+        bool indexed;
+        size_t filler;  // further codes, so that the index grows past its first size
+    };
+    for (const Case& c : {Case{"by hand, not indexed", false, 0}, Case{"indexed", true, 0},
+                          Case{"indexed, thousands of codes", true, 5000}}) {
+        SCOPED_TRACE(c.name);
+        CodeList list;
+        for (size_t i = 0; i < kCodes.size(); ++i) list[kCodes[i]] = ListedValue(static_cast<int32_t>(i), 10 + i);
+        for (size_t i = 0; i < c.filler; ++i) list["F" + std::to_string(i)] = ListedValue(-1);
+        if (c.indexed) list.index();
+        for (size_t i = 0; i < kCodes.size(); ++i) {
+            const ListedValue* found = list.lookup(kCodes[i]);
+            ASSERT_NE(found, nullptr) << i;
+            EXPECT_EQ(found->value, static_cast<int32_t>(i));
+            EXPECT_EQ(found->row, static_cast<int32_t>(10 + i));
+        }
+        for (const char* absent : {"B", "W37", "W3711", "1234566", "12345679", "123456789ABCDEFH", "F5000"})
+            EXPECT_EQ(list.lookup(absent), nullptr) << absent;
+        for (size_t i = 0; i < c.filler; i += 997) EXPECT_NE(list.lookup("F" + std::to_string(i)), nullptr);
+    }
+}
+
+TEST(CodeMap, LookupPointsIntoTheTableAndSurvivesCopiesAndClearing) {
+    TriggerCodeMap codes;
+    codes["W371"].resize(2);
+    codes["LONGCODE1"].resize(3);
+    codes.index();
+    EXPECT_EQ(codes.lookup("W371"), &codes.at("W371"));
+    EXPECT_EQ(codes.lookup("LONGCODE1"), &codes.at("LONGCODE1"));
+
+    // A copy points into its own entries, not the original's.
+    const TriggerCodeMap copy = codes;
+    EXPECT_EQ(copy.lookup("W371"), &copy.at("W371"));
+    EXPECT_EQ(copy.lookup("W371")->size(), 2u);
+
+    const TriggerCodeMap moved = std::move(codes);
+    EXPECT_EQ(moved.lookup("LONGCODE1"), &moved.at("LONGCODE1"));
+
+    TriggerCodeMap cleared = copy;
+    cleared.clear();
+    EXPECT_EQ(cleared.lookup("W371"), nullptr);
+    cleared["W371"].resize(1);
+    EXPECT_EQ(cleared.lookup("W371")->size(), 1u) << "a cleared table is looked up in its map until indexed again";
+}
+
+}  // namespace
+}  // namespace casemix
