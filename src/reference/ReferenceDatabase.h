@@ -8,6 +8,7 @@
 
 #include <boost/unordered_map.hpp>
 
+#include "reference/ListMemberships.h"
 #include "reference/TableSource.h"
 #include "tableformat/TableFileNames.h"
 #include "reference/ValidationList.h"
@@ -95,6 +96,8 @@ public:
     const TriggerTable& triggers() const { return triggers_; }
     const boost::unordered_map<std::string, CodeList>& codeLists() const { return lists_; }
     const boost::unordered_map<std::string, ValidationList>& validationLists() const { return validationLists_; }
+    // Every code with the lists it is in, for the rule tests.
+    const ListMemberships& listMemberships() const { return memberships_; }
 
 private:
     boost::unordered_map<std::string, ValidationList> validationLists_;
@@ -104,9 +107,14 @@ private:
     CombinationTable combinations_;
     boost::unordered_map<std::string, std::string> errorCodeTexts_;
     TrimpointTable trimpoints_;
+    ListMemberships memberships_;
 
-    // Builds the flat index of every table keyed by code, once loading is over.
-    void indexCodes();
+    // Once loading is over: builds the flat index of every table keyed by
+    // code and the lists' memberships, numbers the rules by the test they
+    // make and their lists, and gives each trigger entry and group its
+    // rule set's rules and first test.
+    void compileTables();
+    void numberRuleTests();
 
     template <typename Found>
     Found* noted(Found* found, int table, const char* what, const std::string& name) const;

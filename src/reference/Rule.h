@@ -40,6 +40,9 @@ enum class RuleType : uint8_t {
     NextDataItemInList = 9,
 };
 
+// The highest number a rule's test is given; rules past it are left unnumbered.
+inline constexpr uint32_t kLargestRuleTest = (1u << 31) - 1;
+
 struct Rule {
     RuleType type = RuleType::True;
     std::string dataItem;        // after the load-time rewrites
@@ -51,6 +54,13 @@ struct Rule {
     int32_t to = 1;
     int16_t threshold = 0;
     int32_t row = 0;             // 1-based row of RuleDefs the rule came from
+    // Rules with the same number make the same test (type, data item, list,
+    // positions and threshold), so one answer serves them all on a record
+    // that has not changed; numbered from 1 once the tables load, 0 for none.
+    uint32_t test = 0;
+    // The list's number among the tables' lists, for looking a code up in
+    // the code's own memberships; 0 for a rule built without the tables.
+    uint32_t listNumber = 0;
 };
 
 struct RuleSet {

@@ -1,20 +1,38 @@
 #include "rules/RuleEngine.h"
 
+#include "rules/RuleMemo.h"
 #include "rules/RuleTests.h"
 
 namespace casemix {
 namespace {
 
-// Stands in for an absent observer so that matching without one compiles to
-// the bare loop.
+// How a rule set is tried, and who hears of it. Evaluation is written once
+// for all three: with no observer, which compiles to the bare loop; with no
+// observer and the match's memo of answers; and with an attached observer,
+// which hears every rule and entry, so nothing is passed over.
 struct NoObserver {
+    bool test(const Rule& rule, const RuleInput& input) const { return testRule(rule, input); }
+    bool knownToFail(uint32_t) const { return false; }
     void ruleEvaluated(const Rule&, const RuleInput&, bool) const {}
     void gateEvaluated(const TriggerGroup&, bool) const {}
     void entryEvaluated(const TriggerGroup&, const TriggerEntry&, bool) const {}
 };
 
+struct Memoised : NoObserver {
+    RuleMemo::Scope memo;
+    bool test(const Rule& rule, const RuleInput& input) {
+        if (const int known = memo.known(rule.test); known >= 0) return known == 1;
+        const bool passed = testRule(rule, input);
+        if (rule.test != 0) memo.keep(rule.test, passed);
+        return passed;
+    }
+    bool knownToFail(uint32_t test) const { return memo.knownToFail(test); }
+};
+
 struct AttachedObserver {
     MatchObserver& observer;
+    bool test(const Rule& rule, const RuleInput& input) const { return testRule(rule, input); }
+    bool knownToFail(uint32_t) const { return false; }
     void ruleEvaluated(const Rule& rule, const RuleInput& input, bool passed) const {
         observer.ruleEvaluated(rule, input, passed);
     }
@@ -26,25 +44,36 @@ struct AttachedObserver {
 
 }  // namespace
 
-bool RuleEngine::prepare(const ReferenceDatabase& database) { return approachOrSite_.prepare(database); }
+bool RuleEngine::prepare(const ReferenceDatabase& database) {
+    memberships_ = &database.listMemberships();
+    return approachOrSite_.prepare(database);
+}
 
 bool RuleEngine::evaluateRuleSet(const EpisodeRecord& record, const RuleSet* ruleSet,
                                  bool excludeDominantProcedure) const {
-    return evaluateWith(record, ruleSet, excludeDominantProcedure, NoObserver{});
+    NoObserver plain;
+    return evaluateWith(record, ruleSet, excludeDominantProcedure, plain);
 }
 
 bool RuleEngine::evaluateRuleSet(const EpisodeRecord& record, const RuleSet* ruleSet, bool excludeDominantProcedure,
                                  MatchObserver& observer) const {
-    return evaluateWith(record, ruleSet, excludeDominantProcedure, AttachedObserver{observer});
+    AttachedObserver attached{observer};
+    return evaluateWith(record, ruleSet, excludeDominantProcedure, attached);
 }
 
 template <class Observer>
 bool RuleEngine::evaluateWith(const EpisodeRecord& record, const RuleSet* ruleSet, bool excludeDominantProcedure,
-                              Observer observer) const {
+                              Observer& observer) const {
     if (ruleSet == nullptr) return false;
-    const RuleInput input{record, approachOrSite_, excludeDominantProcedure};
-    for (const Rule& rule : ruleSet->rules) {
-        const bool passed = testRule(rule, input);
+    return evaluateRules(record, ruleSet->rules, excludeDominantProcedure, observer);
+}
+
+template <class Observer>
+bool RuleEngine::evaluateRules(const EpisodeRecord& record, std::span<const Rule> rules, bool excludeDominantProcedure,
+                               Observer& observer) const {
+    const RuleInput input{record, approachOrSite_, excludeDominantProcedure, memberships_};
+    for (const Rule& rule : rules) {
+        const bool passed = observer.test(rule, input);
         observer.ruleEvaluated(rule, input, passed);
         if (!passed) return false;
     }
@@ -53,13 +82,20 @@ bool RuleEngine::evaluateWith(const EpisodeRecord& record, const RuleSet* ruleSe
 
 template <class Observer>
 bool RuleEngine::matchWith(const EpisodeRecord& record, const TriggerGroupList& groups, bool excludeDominantProcedure,
-                           TriggerMatch& match, Observer observer) const {
+                           TriggerMatch& match, Observer& observer) const {
     for (const TriggerGroup& group : groups) {
-        const bool gatePassed = evaluateWith(record, group.gate, excludeDominantProcedure, observer);
+        // A rule set whose first test failed already fails again, unread.
+        if (observer.knownToFail(group.gateTest)) continue;
+        const bool gatePassed = group.gateTest != 0
+                                    ? evaluateRules(record, group.gateRules, excludeDominantProcedure, observer)
+                                    : evaluateWith(record, group.gate, excludeDominantProcedure, observer);
         observer.gateEvaluated(group, gatePassed);
         if (!gatePassed) continue;
         for (const TriggerEntry& entry : group.entries) {
-            const bool entryPassed = evaluateWith(record, entry.ruleSet, excludeDominantProcedure, observer);
+            if (observer.knownToFail(entry.firstTest)) continue;
+            const bool entryPassed = entry.firstTest != 0
+                                         ? evaluateRules(record, entry.rules, excludeDominantProcedure, observer)
+                                         : evaluateWith(record, entry.ruleSet, excludeDominantProcedure, observer);
             observer.entryEvaluated(group, entry, entryPassed);
             if (entryPassed) {
                 match = TriggerMatch{&group, &entry};
@@ -74,9 +110,13 @@ bool RuleEngine::matchWith(const EpisodeRecord& record, const TriggerGroupList& 
 
 bool RuleEngine::matchTrigger(const EpisodeRecord& record, const TriggerGroupList& groups,
                               bool excludeDominantProcedure, TriggerMatch& match, MatchObserver* observer) const {
-    if (observer == nullptr) return matchWith(record, groups, excludeDominantProcedure, match, NoObserver{});
+    if (observer == nullptr) {
+        Memoised memoised{{}, RuleMemo::startMatch()};
+        return matchWith(record, groups, excludeDominantProcedure, match, memoised);
+    }
     observer->matchStarted(record, groups);
-    const bool matched = matchWith(record, groups, excludeDominantProcedure, match, AttachedObserver{*observer});
+    AttachedObserver attached{*observer};
+    const bool matched = matchWith(record, groups, excludeDominantProcedure, match, attached);
     observer->matchFinished(record, groups, match);
     return matched;
 }

@@ -2,6 +2,7 @@
 // Evaluates rule sets against a record and finds the first trigger entry
 // whose gate and rule set both pass. Read-only after prepare.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,16 @@ public:
 private:
     template <class Observer>
     bool evaluateWith(const EpisodeRecord& record, const RuleSet* ruleSet, bool excludeDominantProcedure,
-                      Observer observer) const;
+                      Observer& observer) const;
+    template <class Observer>
+    bool evaluateRules(const EpisodeRecord& record, std::span<const Rule> rules, bool excludeDominantProcedure,
+                       Observer& observer) const;
     template <class Observer>
     bool matchWith(const EpisodeRecord& record, const TriggerGroupList& groups, bool excludeDominantProcedure,
-                   TriggerMatch& match, Observer observer) const;
+                   TriggerMatch& match, Observer& observer) const;
 
     ApproachOrSiteCodes approachOrSite_;
+    const ListMemberships* memberships_ = nullptr;
 };
 
 }  // namespace casemix

@@ -23,13 +23,17 @@ const std::string& valueOrEmpty(const EpisodeRecord& record, std::string_view na
 FieldKind kindOf(const Rule& rule) { return rule.dataItemKind ? *rule.dataItemKind : fieldKind(rule.dataItem); }
 
 // A rule loaded without a list finds no code in it.
-const int32_t* listValue(const Rule& rule, const std::string& code) {
+const int32_t* listValue(const Rule& rule, const RuleInput& input, const std::string& code) {
     if (rule.list == nullptr) return nullptr;
-    const ListedValue* listed = rule.list->lookup(code);
+    const ListedValue* listed = rule.listNumber != 0 && input.memberships != nullptr
+                                    ? input.memberships->find(code, rule.listNumber)
+                                    : rule.list->lookup(code);
     return listed == nullptr ? nullptr : &listed->value;
 }
 
-bool inList(const Rule& rule, const std::string& code) { return listValue(rule, code) != nullptr; }
+bool inList(const Rule& rule, const RuleInput& input, const std::string& code) {
+    return listValue(rule, input, code) != nullptr;
+}
 
 // The array test of DataItemInList. With the flag, on a procedure array, the
 // first listed code in range does not count when it is the dominant procedure.
@@ -39,13 +43,13 @@ bool anyInRangeListed(const Rule& rule, const TextList& array, const RuleInput& 
         input.excludeDominantProcedure && std::string_view(rule.dataItem).starts_with("Procedure");
     if (!discountDominant) {
         for (size_t i = range.begin; i < range.end; ++i)
-            if (inList(rule, array[i])) return true;
+            if (inList(rule, input, array[i])) return true;
         return false;
     }
     const std::string& dominant = valueOrEmpty(input.record, "DGVP");
     bool firstListedSeen = false;
     for (size_t i = range.begin; i < range.end; ++i) {
-        if (!inList(rule, array[i])) continue;
+        if (!inList(rule, input, array[i])) continue;
         if (!firstListedSeen) {
             firstListedSeen = true;
             if (array[i] == dominant) continue;
@@ -77,7 +81,7 @@ bool dataItemInList(const Rule& rule, const RuleInput& input) {
     switch (kindOf(rule)) {
     case SingleField: {
         const std::string* value = input.record.findValue(rule.dataItem);
-        return value != nullptr && inList(rule, *value);
+        return value != nullptr && inList(rule, input, *value);
     }
     case ArrayField: {
         const TextList* array = input.record.findArray(rule.dataItem);
@@ -107,7 +111,7 @@ bool sumListValues(const Rule& rule, const RuleInput& input) {
     const RangeBounds range = rangeOf(rule, array->size());
     int64_t sum = 0;
     for (size_t i = range.begin; i < range.end; ++i)
-        if (const int32_t* value = listValue(rule, (*array)[i])) sum += *value;
+        if (const int32_t* value = listValue(rule, input, (*array)[i])) sum += *value;
     return sum >= rule.threshold;
 }
 
@@ -121,7 +125,7 @@ bool sumDistinctValues(const Rule& rule, const RuleInput& input) {
     };
     boost::container::small_vector<Listed, 16> listed;
     for (size_t i = range.begin; i < range.end; ++i)
-        if (const int32_t* value = listValue(rule, (*array)[i])) listed.push_back({(*array)[i], *value});
+        if (const int32_t* value = listValue(rule, input, (*array)[i])) listed.push_back({(*array)[i], *value});
     std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.code < b.code; });
     int64_t sum = 0;
     for (size_t i = 0; i < listed.size(); ++i)
@@ -133,7 +137,7 @@ bool nextDataItemInList(const Rule& rule, const RuleInput& input) {
     const TextList* array = gateArray(rule, input.record);
     if (array == nullptr) return false;
     const size_t next = afterGate(input.record);
-    return next < array->size() && inList(rule, (*array)[next]);
+    return next < array->size() && inList(rule, input, (*array)[next]);
 }
 
 bool relDataItemInList(const Rule& rule, const RuleInput& input) {
@@ -143,7 +147,7 @@ bool relDataItemInList(const Rule& rule, const RuleInput& input) {
     for (size_t i = afterGate(input.record); i < array->size(); ++i) {
         const std::string& code = (*array)[i];
         if (!input.approachOrSite.listedOrEmpty(code)) return false;
-        if (inList(rule, code)) return true;
+        if (inList(rule, input, code)) return true;
     }
     return false;
 }
@@ -164,7 +168,7 @@ bool nestedDataItemInList(const Rule& rule, const RuleInput& input) {
         if (position > rule.to) return false;
         const std::string& code = (*array)[i];
         if (inside) {
-            const int32_t* level = listValue(rule, code);
+            const int32_t* level = listValue(rule, input, code);
             if (!input.approachOrSite.listedOrEmpty(code)) {
                 inside = false;
             } else if (level != nullptr && *level <= threshold) {
@@ -181,7 +185,7 @@ bool nestedDataItemInList(const Rule& rule, const RuleInput& input) {
                 dominantMet = true;
                 continue;
             }
-            const int32_t* level = listValue(rule, code);
+            const int32_t* level = listValue(rule, input, code);
             if (level != nullptr && *level == 1) {
                 levels.push_back(1);
                 inside = true;

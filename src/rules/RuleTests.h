@@ -16,6 +16,9 @@ struct RuleInput {
     const ApproachOrSiteCodes& approachOrSite;
     // Discount one occurrence of the dominant procedure ("DGVP").
     bool excludeDominantProcedure = false;
+    // Where a rule numbered with its list finds a code's value in it; a rule
+    // without a number, or an input without memberships, asks its list.
+    const ListMemberships* memberships = nullptr;
 };
 
 bool testRule(const Rule& rule, const RuleInput& input);

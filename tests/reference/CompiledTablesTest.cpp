@@ -1,0 +1,90 @@
+// What loading compiles beside the tables grouping reads: every code's list
+// memberships, the rules' test numbers and the trigger entries' first tests.
+// Each must answer exactly as the tables themselves do.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "reference/ReferenceDatabase.h"
+#include "tablefiles/SyntheticTables.h"
+
+namespace casemix {
+namespace {
+
+// A small synthetic set: thousands of codes in hundreds of lists, many codes in several.
+const ReferenceDatabase& tables() {
+    static const ReferenceDatabase* db = [] {
+        auto* loaded = new ReferenceDatabase;
+        PlainTextTables texts = synthesizeTables({0.05, 3});
+        EXPECT_TRUE(loaded->loadFrom(texts)) << loaded->failureReason();
+        return loaded;
+    }();
+    return *db;
+}
+
+TEST(CompiledTables, MembershipsAnswerAsEachListDoes) {
+    const ReferenceDatabase& db = tables();
+    const ListMemberships& memberships = db.listMemberships();
+    ASSERT_GT(db.codeLists().size(), 100u);
+    size_t listed = 0;
+    for (const auto& [name, list] : db.codeLists()) {
+        const uint32_t number = memberships.numberOf(&list);
+        ASSERT_NE(number, 0u) << name;
+        for (const auto& [code, value] : list) {
+            const ListedValue* found = memberships.find(code, number);
+            ASSERT_NE(found, nullptr) << name << " " << code;
+            EXPECT_EQ(std::tie(found->value, found->row), std::tie(value.value, value.row)) << name << " " << code;
+            ++listed;
+        }
+        // Codes of other lists are not taken for this one's, whatever their number modulo 64.
+        for (const auto& [otherName, other] : db.codeLists()) {
+            if (&other == &list || other.empty()) continue;
+            const std::string& code = other.begin()->first;
+            EXPECT_EQ(memberships.find(code, number) != nullptr, list.lookup(code) != nullptr) << name << " " << code;
+        }
+    }
+    EXPECT_GT(listed, 1000u);
+    EXPECT_EQ(memberships.find("NOSUCHCODE", 1), nullptr);
+    EXPECT_EQ(memberships.numberOf(nullptr), 0u);
+}
+
+TEST(CompiledTables, RulesShareANumberExactlyWhenTheyMakeTheSameTest) {
+    const ReferenceDatabase& db = tables();
+    using Test = std::tuple<RuleType, std::string, const CodeList*, int32_t, int32_t, int16_t>;
+    std::map<Test, uint32_t> numberOfTest;
+    std::map<uint32_t, Test> testOfNumber;
+    size_t shared = 0;
+    for (const auto& [component, kinds] : db.triggers()) {
+        for (const auto& [kind, codes] : kinds) {
+            for (const auto& [code, groups] : codes) {
+                for (const TriggerGroup& group : groups) {
+                    ASSERT_EQ(group.gateTest, group.gate->rules.empty() ? 0u : group.gate->rules.front().test);
+                    for (const TriggerEntry& entry : group.entries) {
+                        if (entry.ruleSet->rules.empty()) {
+                            EXPECT_EQ(entry.firstTest, 0u);
+                            continue;
+                        }
+                        ASSERT_EQ(entry.firstTest, entry.ruleSet->rules.front().test);
+                        ASSERT_EQ(entry.rules.data(), entry.ruleSet->rules.data());
+                        ASSERT_EQ(entry.rules.size(), entry.ruleSet->rules.size());
+                        for (const Rule& rule : entry.rules) {
+                            ASSERT_NE(rule.test, 0u);
+                            const Test test{rule.type, rule.dataItem, rule.list, rule.from, rule.to, rule.threshold};
+                            const auto [byTest, newTest] = numberOfTest.emplace(test, rule.test);
+                            EXPECT_EQ(byTest->second, rule.test) << "one test, two numbers";
+                            const auto [byNumber, newNumber] = testOfNumber.emplace(rule.test, test);
+                            EXPECT_TRUE(byNumber->second == test) << "one number, two tests";
+                            shared += newTest ? 0 : 1;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(shared, 0u) << "the set should have rules that make the same test";
+}
+
+}  // namespace
+}  // namespace casemix
