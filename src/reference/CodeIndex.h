@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,13 +32,14 @@ public:
         slots_.assign(size.slots, Slot{});
         shift_ = size.shift;
         used_ = 0;
-        longCodes_.clear();
+        longCodes_.reset();
     }
 
     // Each code at most once; a code added again keeps its first value.
     void add(std::string_view code, const Value& value) {
         if (!isShortCode(code)) {
-            longCodes_.try_emplace(std::string(code), value);
+            if (!longCodes_) longCodes_ = std::make_unique<LongCodes>();
+            longCodes_->try_emplace(std::string(code), value);
             return;
         }
         if ((used_ + 1) * 2 > slots_.size()) grow();
@@ -51,7 +53,7 @@ public:
 
     // nullptr when the code was not added.
     const Value* find(std::string_view code) const {
-        if (!isShortCode(code)) return longCodes_.empty() ? nullptr : findLong(code);
+        if (!isShortCode(code)) return longCodes_ ? findLong(code) : nullptr;
         if (used_ == 0) return nullptr;
         const uint64_t key = keyOf(code);
         for (size_t slot = shortCodeSlot(key, shift_);; slot = next(slot)) {
@@ -61,7 +63,18 @@ public:
         }
     }
 
-    size_t size() const { return used_ + longCodes_.size(); }
+    size_t size() const { return used_ + (longCodes_ ? longCodes_->size() : 0); }
+
+    CodeIndex() = default;
+    CodeIndex(const CodeIndex& other)
+        : slots_(other.slots_), used_(other.used_), shift_(other.shift_),
+          longCodes_(other.longCodes_ ? std::make_unique<LongCodes>(*other.longCodes_) : nullptr) {}
+    CodeIndex& operator=(const CodeIndex& other) {
+        if (this != &other) *this = CodeIndex(other);
+        return *this;
+    }
+    CodeIndex(CodeIndex&&) noexcept = default;
+    CodeIndex& operator=(CodeIndex&&) noexcept = default;
 
 private:
     struct Slot {
@@ -76,8 +89,8 @@ private:
     size_t next(size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
 
     const Value* findLong(std::string_view code) const {
-        const auto found = longCodes_.find(code, CodeHash(), std::equal_to<>());
-        return found == longCodes_.end() ? nullptr : &found->second;
+        const auto found = longCodes_->find(code, CodeHash(), std::equal_to<>());
+        return found == longCodes_->end() ? nullptr : &found->second;
     }
 
     void grow() {
@@ -99,7 +112,9 @@ private:
     std::vector<Slot> slots_;  // a power of two long, at most half used
     size_t used_ = 0;          // short codes held
     int shift_ = 64;
-    boost::unordered_map<std::string, Value, CodeHash> longCodes_;
+    // Made only for a table that has long codes, as few have.
+    using LongCodes = boost::unordered_map<std::string, Value, CodeHash>;
+    std::unique_ptr<LongCodes> longCodes_;
 };
 
 }  // namespace casemix

@@ -62,6 +62,28 @@ public:
         indexed_ = true;
     }
 
+    // Adds one entry, and indexes it when the table is indexed as it is
+    // filled: a table whose first entry was added here is indexed from the
+    // start, each entry while it is still in the cache.
+    typename Entries::iterator addIndexed(std::string_view code) {
+        // An index holding values would keep the value as added, not as it is later set.
+        static_assert(!kInline, "only a table indexed by pointers is indexed as it is filled");
+        if (this->empty()) {
+            index_.reset(0);
+            indexed_ = true;
+        }
+        const auto [entry, added] = this->try_emplace(std::string(code));
+        if (added && indexed_) {
+            if constexpr (kInline)
+                index_.add(entry->first, entry->second);
+            else
+                index_.add(entry->first, &entry->second);
+        }
+        return entry;
+    }
+
+    bool indexed() const { return indexed_; }
+
     // What the table holds for the code; nullptr when it holds nothing.
     const Mapped* lookup(std::string_view code) const {
         if (!indexed_) {

@@ -23,12 +23,18 @@ namespace casemix {
 
 class ListMemberships {
 public:
-    // Numbers the lists from 1 in the map's order and records every code of
-    // each; the lists must not change while the memberships are used.
-    void build(const boost::unordered_map<std::string, CodeList>& lists);
-
-    // The number build gave the list; 0 for a list it was not given.
+    // The list's number, given from 1 in the order lists are first numbered
+    // (the loader numbers each list as it starts it, so its rules can name it).
+    uint32_t number(const CodeList* list);
+    // The list's number; 0 for a list never numbered.
     uint32_t numberOf(const CodeList* list) const;
+    // A row of a list, as the loader reads it: the code's text must stay
+    // where it is (the list's own key), and a later row for the same code
+    // and list replaces an earlier one, as it does in the list.
+    void add(std::string_view code, uint32_t list, ListedValue listed);
+    // Gathers the rows added into each code's memberships.
+    void build();
+    void clear();
 
     // The code's value in the list numbered list; nullptr when it is not listed there.
     const ListedValue* find(std::string_view code, uint32_t list) const {
@@ -54,6 +60,16 @@ private:
         uint32_t count = 0;
     };
 
+    struct Listed {
+        uint64_t key;  // the short code's number, which tells short codes apart; kLongCode for a longer code
+        std::string_view code;
+        uint32_t list;
+        uint32_t order;  // of the rows added
+        ListedValue listed;
+    };
+    static constexpr uint64_t kLongCode = ~uint64_t{0};
+
+    std::vector<Listed> added_;  // until build
     CodeIndex<Range> codes_;
     std::vector<Membership> memberships_;
     boost::unordered_map<const CodeList*, uint32_t> numbers_;

@@ -95,7 +95,13 @@ const ValidationList* ReferenceDatabase::findValidationList(const std::string& n
 }
 
 const CodeList* ReferenceDatabase::findCodeList(const std::string& name) const {
-    return noted(findIn(lists_, name), 1, "code list", name);
+    const CodeList* list = noted(findIn(lists_, name), 1, "code list", name);
+    // Lists are found by name only while a grouper is prepared, on one
+    // thread, and such a list is looked up directly for every record: it
+    // gets its own flat index. Lists that only rules name are found through
+    // the memberships and need none.
+    if (list != nullptr && !list->indexed()) const_cast<CodeList*>(list)->index();
+    return list;
 }
 
 const RuleSet* ReferenceDatabase::findRuleSet(const std::string& name) const {
@@ -116,69 +122,8 @@ const TrimpointRecord* ReferenceDatabase::findTrimpoint(const std::string& hrg) 
     return trimpoints_.lookup(hrg);
 }
 
-namespace {
-
-// What a rule's answer depends on besides the record; the kind follows from the data item.
-struct RuleTest {
-    RuleType type;
-    std::string_view dataItem;
-    const CodeList* list;
-    int32_t from;
-    int32_t to;
-    int16_t threshold;
-    bool operator==(const RuleTest&) const = default;
-};
-
-struct RuleTestHash {
-    size_t operator()(const RuleTest& test) const noexcept {
-        uint64_t hash = CodeHash()(test.dataItem);
-        hash ^= reinterpret_cast<uintptr_t>(test.list) * 0x9E3779B97F4A7C15ull;
-        hash ^= (uint64_t{static_cast<uint32_t>(test.from)} << 32 | static_cast<uint32_t>(test.to)) * 0xC2B2AE3D27D4EB4Full;
-        hash ^= (uint64_t{static_cast<uint8_t>(test.type)} << 16 | static_cast<uint16_t>(test.threshold)) * 0x165667B19E3779F9ull;
-        return static_cast<size_t>(hash ^ (hash >> 29));
-    }
-};
-
-uint32_t firstTestOf(const RuleSet* ruleSet) {
-    return ruleSet == nullptr || ruleSet->rules.empty() ? 0u : ruleSet->rules.front().test;
-}
-
-}  // namespace
-
-void ReferenceDatabase::numberRuleTests() {
-    size_t rules = 0;
-    for (const auto& [name, ruleSet] : ruleSets_) rules += ruleSet.rules.size();
-    boost::unordered_map<RuleTest, uint32_t, RuleTestHash> numbers;
-    numbers.reserve(rules);
-    for (auto& [name, ruleSet] : ruleSets_) {
-        for (Rule& rule : ruleSet.rules) {
-            const RuleTest test{rule.type, rule.dataItem, rule.list, rule.from, rule.to, rule.threshold};
-            const auto found = numbers.try_emplace(test, static_cast<uint32_t>(numbers.size() + 1)).first;
-            rule.test = found->second <= kLargestRuleTest ? found->second : 0;
-            rule.listNumber = memberships_.numberOf(rule.list);
-        }
-    }
-}
-
 void ReferenceDatabase::compileTables() {
-    for (auto& [name, list] : lists_) list.index();
-    memberships_.build(lists_);
-    numberRuleTests();
-    for (auto& [component, kinds] : triggers_) {
-        for (auto& [kind, codes] : kinds) {
-            codes.index();
-            for (auto& [code, groups] : codes) {
-                for (TriggerGroup& group : groups) {
-                    group.gateTest = firstTestOf(group.gate);
-                    if (group.gateTest != 0) group.gateRules = group.gate->rules;
-                    for (TriggerEntry& entry : group.entries) {
-                        entry.firstTest = firstTestOf(entry.ruleSet);
-                        if (entry.firstTest != 0) entry.rules = entry.ruleSet->rules;
-                    }
-                }
-            }
-        }
-    }
+    // The memberships were built and the trigger codes indexed as the tables loaded.
     combinations_.index();
     trimpoints_.index();
 }

@@ -8,6 +8,7 @@
 
 #include <boost/unordered_map.hpp>
 
+#include "records/CodeHash.h"
 #include "reference/ListMemberships.h"
 #include "reference/TableSource.h"
 #include "tableformat/TableFileNames.h"
@@ -78,6 +79,8 @@ public:
     std::vector<std::string> takeMisses() const;
 
     const ValidationList* findValidationList(const std::string& name) const;
+    // A list found here is given its flat index (see CodeMap); only
+    // preparation finds lists by name, before the tables are shared.
     const CodeList* findCodeList(const std::string& name) const;
     const RuleSet* findRuleSet(const std::string& name) const;
     const TriggerCodeMap* findTriggerCodes(const std::string& component, const std::string& codeKind) const;
@@ -102,19 +105,18 @@ public:
 private:
     boost::unordered_map<std::string, ValidationList> validationLists_;
     boost::unordered_map<std::string, CodeList> lists_;
-    boost::unordered_map<std::string, RuleSet> ruleSets_;
+    // Found by name for every trigger row: keyed by the short-code hash, as the names are short.
+    boost::unordered_map<std::string, RuleSet, CodeHash> ruleSets_;
     TriggerTable triggers_;
     CombinationTable combinations_;
     boost::unordered_map<std::string, std::string> errorCodeTexts_;
     TrimpointTable trimpoints_;
     ListMemberships memberships_;
 
-    // Once loading is over: builds the flat index of every table keyed by
-    // code and the lists' memberships, numbers the rules by the test they
-    // make and their lists, and gives each trigger entry and group its
-    // rule set's rules and first test.
+    // Once loading is over, builds the flat index of every table keyed by
+    // code and the lists' memberships. (The loader numbers the rules by
+    // their tests and lists, and gives each trigger entry its rules.)
     void compileTables();
-    void numberRuleTests();
 
     template <typename Found>
     Found* noted(Found* found, int table, const char* what, const std::string& name) const;

@@ -1,6 +1,7 @@
 #include "reference/ReferenceLoader.h"
 
 #include <array>
+#include <system_error>
 #include <functional>
 #include <type_traits>
 #include <string_view>
@@ -76,6 +77,38 @@ const char* const kCombinationRuleMissing = "ImportCombination - Rule missing fr
 const char* const kTrimpointNotWhole = "Trimpoint - value is not a whole number";
 
 }  // namespace
+
+size_t ReferenceLoader::RuleTestHash::operator()(const RuleTest& test) const noexcept {
+    uint64_t hash = CodeHash()(test.dataItem);
+    hash ^= reinterpret_cast<uintptr_t>(test.list) * 0x9E3779B97F4A7C15ull;
+    hash ^= (uint64_t{static_cast<uint32_t>(test.from)} << 32 | static_cast<uint32_t>(test.to)) * 0xC2B2AE3D27D4EB4Full;
+    hash ^= (uint64_t{static_cast<uint8_t>(test.type)} << 16 | static_cast<uint16_t>(test.threshold)) *
+            0x165667B19E3779F9ull;
+    return static_cast<size_t>(hash ^ (hash >> 29));
+}
+
+uint32_t ReferenceLoader::testNumber(const Rule& rule) {
+    RuleTest test{rule.type, rule.dataItem, rule.list, rule.from, rule.to, rule.threshold};
+    const uint32_t next = static_cast<uint32_t>(testNumbers_.size() + 1);
+    const uint32_t number = testNumbers_.try_emplace(std::move(test), next).first->second;
+    return number <= kLargestRuleTest ? number : 0;
+}
+
+bool ReferenceLoader::MembershipsBuild::start() {
+    try {
+        thread_ = std::thread([this] { memberships_.build(); });
+    } catch (const std::system_error&) {
+        memberships_.build();  // no thread to be had: built here instead
+    }
+    started_ = true;
+    return true;
+}
+
+void ReferenceLoader::MembershipsBuild::finish() {
+    if (thread_.joinable()) thread_.join();
+    if (!started_) memberships_.build();  // loading stopped before the lists were done
+    started_ = true;
+}
 
 void ReferenceLoader::noteFailure(const std::string& reason) {
     if (db_.failureReason_.empty()) db_.failureReason_ = reason;  // the first failure is usually the cause
@@ -169,6 +202,8 @@ bool ReferenceLoader::loadAll() {
     db_.validationLists_.clear();
     db_.errorCodeTexts_.clear();
     db_.trimpoints_.clear();
+    db_.memberships_.clear();
+    testNumbers_.clear();
     db_.failureReason_.clear();
     db_.reports_.assign(7, TableLoadReport{});
     for (int i = 0; i < 7; ++i) db_.reports_[i].fileName = ReferenceDatabase::kFileNames[i];
@@ -180,14 +215,20 @@ bool ReferenceLoader::loadAll() {
         allLoaded = allLoaded && result == TableResult::loaded;
         return result != TableResult::stopped;
     };
+    // The codes' memberships are gathered from the lists while the rules and
+    // triggers load: nothing after the lists changes them, and the rules
+    // read only the lists' numbers, which are given by then.
+    MembershipsBuild memberships(db_.memberships_);
     const bool completed =
         run(loadTable(0, kStandard, 2, true, [this](const Fields& f, int32_t r) { return validationListRow(f, r); })) &&
         run(loadTable(1, kStandard, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); })) &&
+        memberships.start() &&
         run(loadTable(2, kStandard, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); })) &&
         run(loadTable(3, kHeaderSkipping, 8, false, [this](const Fields& f, int32_t r) { return triggerRow(f, r); })) &&
         run(loadTable(4, kHeaderSkipping, 3, true, [this](const Fields& f, int32_t r) { return combinationRow(f, r); })) &&
         run(loadTable(5, kStandard, 4, true, [this](const Fields& f, int32_t) { return codeRow(f); })) &&
         run(loadTable(6, kStandard, 6, false, [this](const Fields& f, int32_t r) { return trimpointRow(f, r); }));
+    memberships.finish();
     lastList_ = nullptr;
     lastValidationList_ = nullptr;
     lastTriggerCodes_ = nullptr;
@@ -214,10 +255,13 @@ ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f, int32_t row
         auto entry = db_.lists_.try_emplace(std::string(f[0])).first;
         lastListName_ = &entry->first;
         lastList_ = &entry->second;
+        lastListNumber_ = db_.memberships_.number(lastList_);
     }
     int32_t value = 0;
     if (!readWholeNumber(f[2], value)) value = -1;
-    findOrAdd(*lastList_, f[1]) = ListedValue(value, row);
+    const auto code = lastList_->try_emplace(std::string(f[1])).first;
+    code->second = ListedValue(value, row);
+    db_.memberships_.add(code->first, lastListNumber_, code->second);
     return RowResult::stored;
 }
 
@@ -251,6 +295,8 @@ ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row
     if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string_view::npos) rule.dataItem = "DiagnosisCC";
     if (rule.dataItem == "EpiDur" && f[4] == "4") rule.dataItem = "EpiDurArray";
     rule.dataItemKind = fieldKind(rule.dataItem);
+    rule.listNumber = db_.memberships_.numberOf(rule.list);
+    rule.test = testNumber(rule);
     RuleSet& set = findOrAdd(db_.ruleSets_, f[0]);
     if (set.name.empty()) set.name = f[0];
     set.rules.push_back(std::move(rule));
@@ -278,19 +324,23 @@ ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t 
         lastGroups_ = nullptr;
     }
     if (!lastGroups_ || *lastTriggerCode_ != f[2]) {
-        auto code = lastTriggerCodes_->try_emplace(std::string(f[2])).first;
+        auto code = lastTriggerCodes_->addIndexed(f[2]);
         lastTriggerCode_ = &code->first;
         lastGroups_ = &code->second;
     }
     TriggerGroupList& groups = *lastGroups_;
+    // Rule sets are complete before the triggers load, so entries can hold their rules.
+    const auto firstTest = [](const RuleSet& rules) { return rules.rules.empty() ? 0u : rules.rules.front().test; };
     TriggerEntry entry{std::string(f[4]), std::string(f[7]), &ruleSet->second, row};
+    entry.firstTest = firstTest(ruleSet->second);
+    if (entry.firstTest != 0) entry.rules = ruleSet->second.rules;
     // Only the last group grows: a gate seen earlier but not just before starts a new group.
-    if (!groups.empty() && groups.back().gate == lastGate_) {
-        groups.back().entries.push_back(std::move(entry));
-    } else {
-        groups.push_back(TriggerGroup{lastGate_, {}});
-        groups.back().entries.push_back(std::move(entry));
+    if (groups.empty() || groups.back().gate != lastGate_) {
+        TriggerGroup& group = groups.emplace_back(TriggerGroup{lastGate_, {}});
+        group.gateTest = firstTest(*lastGate_);
+        if (group.gateTest != 0) group.gateRules = lastGate_->rules;
     }
+    groups.back().entries.push_back(std::move(entry));
     return RowResult::stored;
 }
 

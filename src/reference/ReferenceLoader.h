@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <boost/unordered_map.hpp>
 
 #include "reference/ReferenceDatabase.h"
 
@@ -33,6 +36,27 @@ private:
     RowResult codeRow(const Fields& f);
     RowResult trimpointRow(const Fields& f, int32_t row);
 
+    // Builds the memberships on a thread of its own from start to finish
+    // (or here when no thread can be had); finish always waits for it.
+    class MembershipsBuild {
+    public:
+        explicit MembershipsBuild(ListMemberships& memberships) : memberships_(memberships) {}
+        ~MembershipsBuild() { finish(); }
+        MembershipsBuild(const MembershipsBuild&) = delete;
+        MembershipsBuild& operator=(const MembershipsBuild&) = delete;
+        bool start();
+        void finish();
+
+    private:
+        ListMemberships& memberships_;
+        std::thread thread_;
+        bool started_ = false;
+    };
+
+    // The number of the test the rule makes: the same for every rule that
+    // makes it, given from 1 in the order of the rules.
+    uint32_t testNumber(const Rule& rule);
+
     void noteFailure(const std::string& reason);
     TableResult failTable(TableLoadReport& report, const std::string& reason, TableResult result);
     // How an earlier table ended, for a failure that a name missing from it caused.
@@ -48,6 +72,7 @@ private:
     // Consecutive rows mostly share their list, component and code kind.
     const std::string* lastListName_ = nullptr;
     CodeList* lastList_ = nullptr;
+    uint32_t lastListNumber_ = 0;
     const std::string* lastValidationName_ = nullptr;
     ValidationList* lastValidationList_ = nullptr;
     std::string lastComponent_;
@@ -56,6 +81,21 @@ private:
     const std::string* lastTriggerCode_ = nullptr;
     TriggerGroupList* lastGroups_ = nullptr;
     const RuleSet* lastGate_ = nullptr;
+
+    // What a rule's answer depends on besides the record; the kind follows from the data item.
+    struct RuleTest {
+        RuleType type;
+        std::string dataItem;
+        const CodeList* list;
+        int32_t from;
+        int32_t to;
+        int16_t threshold;
+        bool operator==(const RuleTest&) const = default;
+    };
+    struct RuleTestHash {
+        size_t operator()(const RuleTest& test) const noexcept;
+    };
+    boost::unordered_map<RuleTest, uint32_t, RuleTestHash> testNumbers_;
 };
 
 }  // namespace casemix

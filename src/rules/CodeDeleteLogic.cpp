@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "rules/RulePositions.h"
+#include "rules/RuleTests.h"
 
 namespace casemix {
 namespace {
 
-bool inList(const Rule& rule, const std::string& code) {
-    return rule.list != nullptr && rule.list->lookup(code) != nullptr;
+bool inList(const ListMemberships* memberships, const Rule& rule, const std::string& code) {
+    return listedValue(rule, memberships, code) != nullptr;
 }
 
-bool hasListValue(const Rule& rule, const std::string& code, int32_t value) {
-    if (rule.list == nullptr) return false;
-    const ListedValue* listed = rule.list->lookup(code);
+bool hasListValue(const ListMemberships* memberships, const Rule& rule, const std::string& code, int32_t value) {
+    const ListedValue* listed = listedValue(rule, memberships, code);
     return listed != nullptr && listed->value == value;
 }
 
@@ -26,6 +26,7 @@ size_t afterTrigger(int32_t triggerPosition) {
 }  // namespace
 
 bool CodeDeleteLogic::prepare(const ReferenceDatabase& database) {
+    memberships_ = &database.listMemberships();
     enabled_ = approachOrSite_.prepare(database);
     return enabled_;
 }
@@ -80,7 +81,7 @@ void CodeDeleteLogic::markNextCode(int32_t triggerPosition, const Rule& rule,
     const int64_t next = int64_t{triggerPosition} + 1;
     if (next < 0 || next >= static_cast<int64_t>(procedures.size())) return;
     const auto position = static_cast<size_t>(next);
-    if (wholeSequence || inList(rule, procedures[position])) marks.set(position);
+    if (wholeSequence || inList(memberships_, rule, procedures[position])) marks.set(position);
 }
 
 void CodeDeleteLogic::markFollowingCodes(int32_t triggerPosition, const Rule& rule,
@@ -88,7 +89,7 @@ void CodeDeleteLogic::markFollowingCodes(int32_t triggerPosition, const Rule& ru
                                          bool wholeSequence) const {
     for (size_t i = afterTrigger(triggerPosition); i < procedures.size(); ++i) {
         if (!approachOrSite_.listed(procedures[i])) return;
-        if (wholeSequence || inList(rule, procedures[i])) marks.set(i);
+        if (wholeSequence || inList(memberships_, rule, procedures[i])) marks.set(i);
     }
 }
 
@@ -96,7 +97,7 @@ void CodeDeleteLogic::markListedCodes(const Rule& rule, const std::vector<std::s
                                       bool wholeSequence) const {
     const RangeBounds range = rangeOf(rule, procedures.size());
     for (size_t i = range.begin; i < range.end; ++i) {
-        if (!inList(rule, procedures[i])) continue;
+        if (!inList(memberships_, rule, procedures[i])) continue;
         marks.set(i);
         // A listed procedure takes its approach and site codes with it, even past the range, and ends the rule.
         if (wholeSequence && !approachOrSite_.listed(procedures[i])) {
@@ -119,11 +120,11 @@ void CodeDeleteLogic::markNest(const Rule& rule, const std::vector<std::string>&
             if (!approachOrSite_.listed(code)) {
                 nest.reset();
                 inside = false;
-            } else if (wholeSequence || hasListValue(rule, code, 2)) {
+            } else if (wholeSequence || hasListValue(memberships_, rule, code, 2)) {
                 nest.set(i);
             }
         }
-        if (!inside && hasListValue(rule, code, 1)) {
+        if (!inside && hasListValue(memberships_, rule, code, 1)) {
             nest.set(i);
             inside = true;
         }

@@ -44,6 +44,7 @@ private:
     bool enabled_ = false;
     // Here the empty text is not an approach-or-site code.
     ApproachOrSiteCodes approachOrSite_;
+    const ListMemberships* memberships_ = nullptr;  // where the rules' lists are looked up
 };
 
 }  // namespace casemix

@@ -22,12 +22,8 @@ const std::string& valueOrEmpty(const EpisodeRecord& record, std::string_view na
 
 FieldKind kindOf(const Rule& rule) { return rule.dataItemKind ? *rule.dataItemKind : fieldKind(rule.dataItem); }
 
-// A rule loaded without a list finds no code in it.
 const int32_t* listValue(const Rule& rule, const RuleInput& input, const std::string& code) {
-    if (rule.list == nullptr) return nullptr;
-    const ListedValue* listed = rule.listNumber != 0 && input.memberships != nullptr
-                                    ? input.memberships->find(code, rule.listNumber)
-                                    : rule.list->lookup(code);
+    const ListedValue* listed = listedValue(rule, input.memberships, code);
     return listed == nullptr ? nullptr : &listed->value;
 }
 
@@ -76,6 +72,13 @@ size_t afterGate(const EpisodeRecord& record) {
 }
 
 }  // namespace
+
+// A rule loaded without a list finds no code in it.
+const ListedValue* listedValue(const Rule& rule, const ListMemberships* memberships, std::string_view code) {
+    if (rule.list == nullptr) return nullptr;
+    return rule.listNumber != 0 && memberships != nullptr ? memberships->find(code, rule.listNumber)
+                                                          : rule.list->lookup(code);
+}
 
 bool dataItemInList(const Rule& rule, const RuleInput& input) {
     switch (kindOf(rule)) {

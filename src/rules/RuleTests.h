@@ -3,7 +3,10 @@
 // and never changes the record: items are looked up without being created,
 // and a missing item fails the rule.
 
+#include <string_view>
+
 #include "records/Records.h"
+#include "reference/ListMemberships.h"
 #include "rules/ApproachOrSiteCodes.h"
 #include "reference/Rule.h"
 
@@ -22,6 +25,11 @@ struct RuleInput {
 };
 
 bool testRule(const Rule& rule, const RuleInput& input);
+
+// The code's value in the rule's list: from the code's memberships when the
+// rule is numbered with its list and there are memberships, else from the
+// list; nullptr when the rule has no list or the code is not in it.
+const ListedValue* listedValue(const Rule& rule, const ListMemberships* memberships, std::string_view code);
 
 bool dataItemInList(const Rule& rule, const RuleInput& input);
 bool allDataItemInList(const Rule& rule, const RuleInput& input);

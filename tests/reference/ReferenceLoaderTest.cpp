@@ -36,12 +36,21 @@ TEST(ListsTable, ValueIsAWholeNumberOrMinusOne) {
 
 TEST(ListsTable, LaterRowReplacesValueAndKeysAreExact) {
     TableTexts texts;
-    texts.lists = "X,A01,1\nX,A01,5\nX,a01,2\nX,A01 ,3\n";
+    texts.lists = "X,A01,1\nX,A01,5\nX,a01,2\nX,A01 ,3\nY,A01,7\nX,A01,6\n";
     auto db = loadTables(texts);
     const CodeList& list = *db->findCodeList("X");
     EXPECT_EQ(list.size(), 3u);
-    EXPECT_EQ(list.at("A01"), 5);
+    EXPECT_EQ(list.at("A01"), 6);
     EXPECT_EQ(db->findCodeList("x"), nullptr);
+    // The rules find the same values through the codes' memberships, a list's rows read out of turn included.
+    const ListMemberships& memberships = db->listMemberships();
+    const uint32_t x = memberships.numberOf(&list), y = memberships.numberOf(db->findCodeList("Y"));
+    ASSERT_NE(memberships.find("A01", x), nullptr);
+    EXPECT_EQ(memberships.find("A01", x)->value, 6);
+    EXPECT_EQ(memberships.find("A01", x)->row, 6);
+    EXPECT_EQ(memberships.find("A01", y)->value, 7);
+    EXPECT_EQ(memberships.find("A01 ", x)->value, 3);
+    EXPECT_EQ(memberships.find("a01", y), nullptr);
 }
 
 TEST(ValidationListsTable, DuplicatesCollapse) {
