@@ -88,7 +88,8 @@ private:
 
     size_t next(size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
 
-    const Value* findLong(std::string_view code) const {
+    // Out of line, so that the lookup of a short code stays small enough to inline.
+    [[gnu::noinline]] const Value* findLong(std::string_view code) const {
         const auto found = longCodes_->find(code, CodeHash(), std::equal_to<>());
         return found == longCodes_->end() ? nullptr : &found->second;
     }

@@ -8,6 +8,7 @@
 // miss; looked up here, the first test of a code brings its entry and its
 // memberships into the cache and the tests after it find them there.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,7 +44,8 @@ public:
         if (range == nullptr || (range->lists >> (list & 63) & 1) == 0) return nullptr;
         const Membership* at = memberships_.data() + range->first;
         const Membership* end = at + range->count;
-        // Most codes are in a few lists: a scan in list order beats a search.
+        // Most codes are in a few lists, where a scan beats a search; a code in many is searched.
+        if (range->count > 8) return search(at, end, list);
         for (; at != end && at->list < list; ++at) {
         }
         return at != end && at->list == list ? &at->listed : nullptr;
@@ -54,6 +56,11 @@ private:
         uint32_t list;
         ListedValue listed;
     };
+
+    [[gnu::noinline]] static const ListedValue* search(const Membership* at, const Membership* end, uint32_t list) {
+        at = std::lower_bound(at, end, list, [](const Membership& held, uint32_t wanted) { return held.list < wanted; });
+        return at != end && at->list == list ? &at->listed : nullptr;
+    }
     struct Range {
         uint64_t lists = 0;  // bit n set when one of the code's lists has a number of n modulo 64
         uint32_t first = 0;  // into memberships_, which are in list order for each code

@@ -111,6 +111,11 @@ bool RuleEngine::matchWith(const EpisodeRecord& record, const TriggerGroupList& 
 bool RuleEngine::matchTrigger(const EpisodeRecord& record, const TriggerGroupList& groups,
                               bool excludeDominantProcedure, TriggerMatch& match, MatchObserver* observer) const {
     if (observer == nullptr) {
+        // A list of one or two entries seldom repeats a test: starting a memo would cost more than it saves.
+        if (groups.size() == 1 && groups.front().entries.size() <= 2) {
+            NoObserver plain;
+            return matchWith(record, groups, excludeDominantProcedure, match, plain);
+        }
         Memoised memoised{{}, RuleMemo::startMatch()};
         return matchWith(record, groups, excludeDominantProcedure, match, memoised);
     }

@@ -73,13 +73,6 @@ size_t afterGate(const EpisodeRecord& record) {
 
 }  // namespace
 
-// A rule loaded without a list finds no code in it.
-const ListedValue* listedValue(const Rule& rule, const ListMemberships* memberships, std::string_view code) {
-    if (rule.list == nullptr) return nullptr;
-    return rule.listNumber != 0 && memberships != nullptr ? memberships->find(code, rule.listNumber)
-                                                          : rule.list->lookup(code);
-}
-
 bool dataItemInList(const Rule& rule, const RuleInput& input) {
     switch (kindOf(rule)) {
     case SingleField: {

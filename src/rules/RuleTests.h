@@ -26,10 +26,16 @@ struct RuleInput {
 
 bool testRule(const Rule& rule, const RuleInput& input);
 
-// The code's value in the rule's list: from the code's memberships when the
+// The code's value in the rule's list (a rule loaded without a list finds
+// no code in it): from the code's memberships when the
 // rule is numbered with its list and there are memberships, else from the
 // list; nullptr when the rule has no list or the code is not in it.
-const ListedValue* listedValue(const Rule& rule, const ListMemberships* memberships, std::string_view code);
+// Inline, as every code a rule tests passes here.
+inline const ListedValue* listedValue(const Rule& rule, const ListMemberships* memberships, std::string_view code) {
+    if (rule.list == nullptr) return nullptr;
+    return rule.listNumber != 0 && memberships != nullptr ? memberships->find(code, rule.listNumber)
+                                                          : rule.list->lookup(code);
+}
 
 bool dataItemInList(const Rule& rule, const RuleInput& input);
 bool allDataItemInList(const Rule& rule, const RuleInput& input);
