@@ -35,6 +35,7 @@ public:
     void add(std::string_view code, uint32_t list, ListedValue listed);
     // Gathers the rows added into each code's memberships.
     void build();
+    size_t rowsAdded() const { return added_.size(); }
     void clear();
 
     // The code's value in the list numbered list; nullptr when it is not listed there.

@@ -87,6 +87,12 @@ size_t ReferenceLoader::RuleTestHash::operator()(const RuleTest& test) const noe
     return static_cast<size_t>(hash ^ (hash >> 29));
 }
 
+bool ReferenceLoader::forgetTestNumbers() {
+    // Every rule is numbered once the rules have loaded; the triggers only read the numbers.
+    decltype(testNumbers_)().swap(testNumbers_);
+    return true;
+}
+
 uint32_t ReferenceLoader::testNumber(const Rule& rule) {
     RuleTest test{rule.type, rule.dataItem, rule.list, rule.from, rule.to, rule.threshold};
     const uint32_t next = static_cast<uint32_t>(testNumbers_.size() + 1);
@@ -95,12 +101,18 @@ uint32_t ReferenceLoader::testNumber(const Rule& rule) {
 }
 
 bool ReferenceLoader::MembershipsBuild::start() {
+    // Starting a thread costs more than gathering a small set's memberships.
+    constexpr size_t kRowsWorthAThread = 20000;
+    started_ = true;
+    if (memberships_.rowsAdded() < kRowsWorthAThread) {
+        memberships_.build();
+        return true;
+    }
     try {
         thread_ = std::thread([this] { memberships_.build(); });
     } catch (const std::system_error&) {
         memberships_.build();  // no thread to be had: built here instead
     }
-    started_ = true;
     return true;
 }
 
@@ -224,6 +236,7 @@ bool ReferenceLoader::loadAll() {
         run(loadTable(1, kStandard, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); })) &&
         memberships.start() &&
         run(loadTable(2, kStandard, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); })) &&
+        forgetTestNumbers() &&
         run(loadTable(3, kHeaderSkipping, 8, false, [this](const Fields& f, int32_t r) { return triggerRow(f, r); })) &&
         run(loadTable(4, kHeaderSkipping, 3, true, [this](const Fields& f, int32_t r) { return combinationRow(f, r); })) &&
         run(loadTable(5, kStandard, 4, true, [this](const Fields& f, int32_t) { return codeRow(f); })) &&

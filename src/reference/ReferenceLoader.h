@@ -56,6 +56,7 @@ private:
     // The number of the test the rule makes: the same for every rule that
     // makes it, given from 1 in the order of the rules.
     uint32_t testNumber(const Rule& rule);
+    bool forgetTestNumbers();
 
     void noteFailure(const std::string& reason);
     TableResult failTable(TableLoadReport& report, const std::string& reason, TableResult result);
