@@ -2,6 +2,7 @@
 
 #include <array>
 #include <system_error>
+#include <utility>
 #include <functional>
 #include <type_traits>
 #include <string_view>
@@ -109,7 +110,14 @@ bool ReferenceLoader::MembershipsBuild::start() {
         return true;
     }
     try {
-        thread_ = std::thread([this] { memberships_.build(); });
+        // An exception must not leave a thread: it would end the host's process.
+        thread_ = std::thread([this] {
+            try {
+                memberships_.build();
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+        });
     } catch (const std::system_error&) {
         memberships_.build();  // no thread to be had: built here instead
     }
@@ -118,6 +126,7 @@ bool ReferenceLoader::MembershipsBuild::start() {
 
 void ReferenceLoader::MembershipsBuild::finish() {
     if (thread_.joinable()) thread_.join();
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     if (!started_) memberships_.build();  // loading stopped before the lists were done
     started_ = true;
 }

@@ -3,6 +3,7 @@
 // with each table's row rules and load-time rewrites.
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -37,11 +38,15 @@ private:
     RowResult trimpointRow(const Fields& f, int32_t row);
 
     // Builds the memberships on a thread of its own from start to finish
-    // (or here when no thread can be had); finish always waits for it.
+    // (or here when no thread can be had). finish waits for it and throws
+    // what the build threw (running out of memory), as a build here would;
+    // leaving the scope another way only waits.
     class MembershipsBuild {
     public:
         explicit MembershipsBuild(ListMemberships& memberships) : memberships_(memberships) {}
-        ~MembershipsBuild() { finish(); }
+        ~MembershipsBuild() {
+            if (thread_.joinable()) thread_.join();
+        }
         MembershipsBuild(const MembershipsBuild&) = delete;
         MembershipsBuild& operator=(const MembershipsBuild&) = delete;
         bool start();
@@ -50,6 +55,7 @@ private:
     private:
         ListMemberships& memberships_;
         std::thread thread_;
+        std::exception_ptr failure_;  // of the build on the thread
         bool started_ = false;
     };
 
