@@ -7,8 +7,6 @@ namespace casemix {
 bool EmPatientGroup::prepare(const RuleEngine& engine, const ReferenceDatabase& database) {
     engine_ = &engine;
     patientGroups_ = database.findTriggerCodes("EM", "AEPatGroup");
-    index_.reset();
-    if (patientGroups_ != nullptr) index_.build(*patientGroups_);
     return patientGroups_ != nullptr;
 }
 
@@ -19,7 +17,7 @@ bool EmPatientGroup::apply(EpisodeRecord& attendance, std::string& hrg) const {
     if (hrg.empty()) return false;
 
     const std::string& patientGroup = attendance.valueRef("AEPatGroup");
-    const TriggerGroupList* groups = index_.find(patientGroup);
+    const TriggerGroupList* groups = patientGroups_->lookup(patientGroup);
     if (groups == nullptr) return false;
     TriggerMatch match;
     if (!engine_->matchTrigger(attendance, *groups, false, match, attendance.observer)) return false;

@@ -2,7 +2,6 @@
 // The patient group of an emergency attendance may replace the HRG that its
 // investigations and treatments gave, through rule sets keyed by the group.
 
-#include "modes/TriggerCodeIndex.h"
 #include "records/Records.h"
 #include "reference/ReferenceDatabase.h"
 #include "rules/RuleEngine.h"
@@ -21,7 +20,6 @@ public:
 private:
     const RuleEngine* engine_ = nullptr;
     const TriggerCodeMap* patientGroups_ = nullptr;
-    TriggerCodeIndex index_;
 };
 
 }  // namespace casemix

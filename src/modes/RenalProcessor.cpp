@@ -22,7 +22,6 @@ bool RenalProcessor::prepare(const ReferenceDatabase& database) {
     // Without the modality triggers the mode answers as never prepared, also
     // after an earlier preparation whose tables have since been reloaded.
     modalities_ = nullptr;
-    modalityIndex_.reset();
     setFieldLists({}, {}, {});
 
     database_ = &database;
@@ -33,7 +32,6 @@ bool RenalProcessor::prepare(const ReferenceDatabase& database) {
     if (!engine_.prepare(database)) return false;
     modalities_ = database.findTriggerCodes("Renal", "RenalMod");
     if (modalities_ == nullptr) return false;
-    modalityIndex_.build(*modalities_);
 
     setFieldLists({"RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "Age"}, {}, {"HRG"});
     return true;
@@ -69,7 +67,7 @@ bool RenalProcessor::checkRecord(EpisodeRecord& record, std::string*& modality) 
 }
 
 void RenalProcessor::groupByModality(EpisodeRecord& record, const std::string& modality) const {
-    const TriggerGroupList* groups = modalityIndex_.find(modality);
+    const TriggerGroupList* groups = modalities_->lookup(modality);
     if (groups == nullptr) return;
     TriggerMatch match;
     if (!engine_.matchTrigger(record, *groups, false, match, record.observer)) return;

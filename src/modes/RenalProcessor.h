@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "grouping/EpisodeValidator.h"
-#include "modes/TriggerCodeIndex.h"
 #include "grouping/IModeProcessor.h"
 #include "rules/RuleEngine.h"
 #include "reference/Trigger.h"
@@ -27,7 +26,6 @@ private:
 
     const ReferenceDatabase* database_ = nullptr;
     const TriggerCodeMap* modalities_ = nullptr;
-    TriggerCodeIndex modalityIndex_;
     std::unique_ptr<EpisodeValidator> validator_;
     // Whether every field rule was added, so that the fields may be passed by position.
     bool everyRuleAdded_ = false;

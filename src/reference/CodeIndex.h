@@ -8,7 +8,6 @@
 // tables of tens of thousands of codes. Longer codes, rare in the tables,
 // go to a map of their own.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -73,12 +73,7 @@ public:
             indexed_ = true;
         }
         const auto [entry, added] = this->try_emplace(std::string(code));
-        if (added && indexed_) {
-            if constexpr (kInline)
-                index_.add(entry->first, entry->second);
-            else
-                index_.add(entry->first, &entry->second);
-        }
+        if (added && indexed_) index_.add(entry->first, &entry->second);
         return entry;
     }
 

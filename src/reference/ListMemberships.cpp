@@ -1,7 +1,6 @@
 #include "reference/ListMemberships.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace casemix {
 

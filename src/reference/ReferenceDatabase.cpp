@@ -5,10 +5,6 @@
 #include "tableformat/TableManifest.h"
 #include "records/Numbers.h"
 
-#include <string_view>
-#include <tuple>
-
-
 namespace casemix {
 
 namespace {
@@ -54,7 +50,7 @@ bool ReferenceDatabase::loadFrom(TableOpener& opener) {
     opener.startSet();
     const bool loaded = loader.loadAll();
     // Even a failed load is indexed: a grouper kept open with the tables that loaded groups with them.
-    compileTables();
+    indexByCode();
     if (loaded) fingerprint_ = opener.fingerprint();
     return loaded;
 }
@@ -122,8 +118,7 @@ const TrimpointRecord* ReferenceDatabase::findTrimpoint(const std::string& hrg) 
     return trimpoints_.lookup(hrg);
 }
 
-void ReferenceDatabase::compileTables() {
-    // The memberships were built and the trigger codes indexed as the tables loaded.
+void ReferenceDatabase::indexByCode() {
     combinations_.index();
     trimpoints_.index();
 }

@@ -113,10 +113,11 @@ private:
     TrimpointTable trimpoints_;
     ListMemberships memberships_;
 
-    // Once loading is over, builds the flat index of every table keyed by
-    // code and the lists' memberships. (The loader numbers the rules by
-    // their tests and lists, and gives each trigger entry its rules.)
-    void compileTables();
+    // Once loading is over, indexes the combinations and trim points by
+    // code. (The loader indexes the trigger codes, numbers the rules by
+    // their tests and lists, gives each trigger entry its rules and has the
+    // lists' memberships gathered as it goes.)
+    void indexByCode();
 
     template <typename Found>
     Found* noted(Found* found, int table, const char* what, const std::string& name) const;

@@ -67,5 +67,20 @@ TEST(CodeMap, LookupPointsIntoTheTableAndSurvivesCopiesAndClearing) {
     EXPECT_EQ(cleared.lookup("W371")->size(), 1u) << "a cleared table is looked up in its map until indexed again";
 }
 
+// The trigger codes a mode looks up itself (renal modalities, emergency
+// patient groups): exactly the code looked up, short or long, and nothing
+// before the table is indexed differs from after.
+TEST(CodeMap, TriggerCodesFindTheGroupsOfTheCodeAndNoOther) {
+    TriggerCodeMap codes;
+    const std::vector<std::string> listed = {"", "HD", "H", "HDX", "ABCDEFG", "ABCDEFGH", "ABCDEFGHIJ"};
+    for (size_t i = 0; i < listed.size(); ++i) codes[listed[i]].resize(i + 1);
+    for (bool indexed : {false, true}) {
+        if (indexed) codes.index();
+        for (const std::string& code : listed) EXPECT_EQ(codes.lookup(code), &codes.at(code)) << code;
+        for (const char* code : {"hd", "D", "HDXY", "ABCDEF", "ABCDEFGI", "ABCDEFGHI", " "})
+            EXPECT_EQ(codes.lookup(code), nullptr) << code;
+    }
+}
+
 }  // namespace
 }  // namespace casemix
