@@ -346,23 +346,14 @@ ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t 
         lastGroups_ = nullptr;
     }
     if (!lastGroups_ || *lastTriggerCode_ != f[2]) {
-        auto code = lastTriggerCodes_->addIndexed(f[2]);
+        auto code = lastTriggerCodes_->try_emplace(std::string(f[2])).first;
         lastTriggerCode_ = &code->first;
         lastGroups_ = &code->second;
     }
     TriggerGroupList& groups = *lastGroups_;
-    // Rule sets are complete before the triggers load, so entries can hold their rules.
-    const auto firstTest = [](const RuleSet& rules) { return rules.rules.empty() ? 0u : rules.rules.front().test; };
-    TriggerEntry entry{std::string(f[4]), std::string(f[7]), &ruleSet->second, row};
-    entry.firstTest = firstTest(ruleSet->second);
-    if (entry.firstTest != 0) entry.rules = ruleSet->second.rules;
     // Only the last group grows: a gate seen earlier but not just before starts a new group.
-    if (groups.empty() || groups.back().gate != lastGate_) {
-        TriggerGroup& group = groups.emplace_back(TriggerGroup{lastGate_, {}});
-        group.gateTest = firstTest(*lastGate_);
-        if (group.gateTest != 0) group.gateRules = lastGate_->rules;
-    }
-    groups.back().entries.push_back(std::move(entry));
+    if (groups.empty() || groups.back().gate != lastGate_) groups.push_back(TriggerGroup{lastGate_, {}});
+    groups.back().entries.push_back(TriggerEntry{std::string(f[4]), std::string(f[7]), &ruleSet->second, row});
     return RowResult::stored;
 }
 
