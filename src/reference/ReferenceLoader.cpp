@@ -91,7 +91,17 @@ size_t ReferenceLoader::RuleTestHash::operator()(const RuleTest& test) const noe
 bool ReferenceLoader::forgetTestNumbers() {
     // Every rule is numbered once the rules have loaded; the triggers only read the numbers.
     decltype(testNumbers_)().swap(testNumbers_);
+    decltype(itemNumbers_)().swap(itemNumbers_);
     return true;
+}
+
+uint8_t ReferenceLoader::itemNumber(const std::string& dataItem) {
+    const auto found = itemNumbers_.find(dataItem);
+    if (found != itemNumbers_.end()) return found->second;
+    if (itemNumbers_.size() >= kLargestRuleItem) return 0;
+    const auto number = static_cast<uint8_t>(itemNumbers_.size() + 1);
+    itemNumbers_.emplace(dataItem, number);
+    return number;
 }
 
 uint32_t ReferenceLoader::testNumber(const Rule& rule) {
@@ -225,6 +235,7 @@ bool ReferenceLoader::loadAll() {
     db_.trimpoints_.clear();
     db_.memberships_.clear();
     testNumbers_.clear();
+    itemNumbers_.clear();
     db_.failureReason_.clear();
     db_.reports_.assign(7, TableLoadReport{});
     for (int i = 0; i < 7; ++i) db_.reports_[i].fileName = ReferenceDatabase::kFileNames[i];
@@ -319,6 +330,7 @@ ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row
     rule.dataItemKind = fieldKind(rule.dataItem);
     rule.listNumber = db_.memberships_.numberOf(rule.list);
     rule.test = testNumber(rule);
+    rule.item = itemNumber(rule.dataItem);
     RuleSet& set = findOrAdd(db_.ruleSets_, f[0]);
     if (set.name.empty()) set.name = f[0];
     set.rules.push_back(std::move(rule));

@@ -62,6 +62,9 @@ private:
     // The number of the test the rule makes: the same for every rule that
     // makes it, given from 1 in the order of the rules.
     uint32_t testNumber(const Rule& rule);
+    // The number of the rule's data item: the same for every rule that reads
+    // it, given from 1 in the order of the rules; 0 past kLargestRuleItem.
+    uint8_t itemNumber(const std::string& dataItem);
     bool forgetTestNumbers();
 
     void noteFailure(const std::string& reason);
@@ -103,6 +106,7 @@ private:
         size_t operator()(const RuleTest& test) const noexcept;
     };
     boost::unordered_map<RuleTest, uint32_t, RuleTestHash> testNumbers_;
+    boost::unordered_map<std::string, uint8_t> itemNumbers_;
 };
 
 }  // namespace casemix

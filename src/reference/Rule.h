@@ -61,7 +61,13 @@ struct Rule {
     // The list's number among the tables' lists, for looking a code up in
     // the code's own memberships; 0 for a rule built without the tables.
     uint32_t listNumber = 0;
+    // The data item's number among the rules' items, from 1 to
+    // kLargestRuleItem, so that a match finds each item of the record once;
+    // 0 for an item past them or a rule built without the tables.
+    uint8_t item = 0;
 };
+
+inline constexpr uint8_t kLargestRuleItem = 32;
 
 struct RuleSet {
     std::string name;

@@ -65,13 +65,12 @@ template <class Observer>
 bool RuleEngine::evaluateWith(const EpisodeRecord& record, const RuleSet* ruleSet, bool excludeDominantProcedure,
                               Observer& observer) const {
     if (ruleSet == nullptr) return false;
-    return evaluateRules(record, ruleSet->rules, excludeDominantProcedure, observer);
+    const RuleInput input{record, approachOrSite_, excludeDominantProcedure, memberships_};
+    return evaluateRules(input, ruleSet->rules, observer);
 }
 
 template <class Observer>
-bool RuleEngine::evaluateRules(const EpisodeRecord& record, std::span<const Rule> rules, bool excludeDominantProcedure,
-                               Observer& observer) const {
-    const RuleInput input{record, approachOrSite_, excludeDominantProcedure, memberships_};
+bool RuleEngine::evaluateRules(const RuleInput& input, std::span<const Rule> rules, Observer& observer) const {
     for (const Rule& rule : rules) {
         const bool passed = observer.test(rule, input);
         observer.ruleEvaluated(rule, input, passed);
@@ -92,15 +91,20 @@ uint32_t firstTestOf(const RuleSet* ruleSet) {
 template <class Observer>
 bool RuleEngine::matchWith(const EpisodeRecord& record, const TriggerGroupList& groups, bool excludeDominantProcedure,
                            TriggerMatch& match, Observer& observer) const {
+    // One input for the whole match, so each item the rules read is found once.
+    const RuleInput input{record, approachOrSite_, excludeDominantProcedure, memberships_};
+    const auto passes = [&](const RuleSet* ruleSet) {
+        return ruleSet != nullptr && evaluateRules(input, ruleSet->rules, observer);
+    };
     for (const TriggerGroup& group : groups) {
         // A rule set whose first test failed already fails again, unread.
         if (observer.knownToFail(firstTestOf(group.gate))) continue;
-        const bool gatePassed = evaluateWith(record, group.gate, excludeDominantProcedure, observer);
+        const bool gatePassed = passes(group.gate);
         observer.gateEvaluated(group, gatePassed);
         if (!gatePassed) continue;
         for (const TriggerEntry& entry : group.entries) {
             if (observer.knownToFail(firstTestOf(entry.ruleSet))) continue;
-            const bool entryPassed = evaluateWith(record, entry.ruleSet, excludeDominantProcedure, observer);
+            const bool entryPassed = passes(entry.ruleSet);
             observer.entryEvaluated(group, entry, entryPassed);
             if (entryPassed) {
                 match = TriggerMatch{&group, &entry};
@@ -118,16 +122,20 @@ bool RuleEngine::matchWith(const EpisodeRecord& record, const TriggerGroupList& 
 template <class Observer>
 bool RuleEngine::matchSteps(const EpisodeRecord& record, std::span<const TriggerStep> steps,
                             bool excludeDominantProcedure, TriggerMatch& match, Observer& observer) const {
+    const RuleInput input{record, approachOrSite_, excludeDominantProcedure, memberships_};
+    const auto passes = [&](const TriggerStep& step) {
+        return step.hasRuleSet && evaluateRules(input, step.ruleSpan(), observer);
+    };
     const TriggerStep* step = steps.data();
     const TriggerStep* const end = step + steps.size();
     while (step != end) {
         const TriggerStep& gate = *step;
         const TriggerStep* entry = step + 1;
         step = entry + gate.entries;
-        if (observer.knownToFail(gate.firstTest) || !passes(record, gate, excludeDominantProcedure, observer)) continue;
+        if (observer.knownToFail(gate.firstTest) || !passes(gate)) continue;
         for (; entry != step; ++entry) {
             if (observer.knownToFail(entry->firstTest)) continue;
-            if (passes(record, *entry, excludeDominantProcedure, observer)) {
+            if (passes(*entry)) {
                 match = TriggerMatch{&gate.group(), &entry->entry()};
                 return true;
             }

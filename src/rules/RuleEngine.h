@@ -59,19 +59,13 @@ private:
     bool evaluateWith(const EpisodeRecord& record, const RuleSet* ruleSet, bool excludeDominantProcedure,
                       Observer& observer) const;
     template <class Observer>
-    bool evaluateRules(const EpisodeRecord& record, std::span<const Rule> rules, bool excludeDominantProcedure,
-                       Observer& observer) const;
+    bool evaluateRules(const RuleInput& input, std::span<const Rule> rules, Observer& observer) const;
     template <class Observer>
     bool matchWith(const EpisodeRecord& record, const TriggerGroupList& groups, bool excludeDominantProcedure,
                    TriggerMatch& match, Observer& observer) const;
     template <class Observer>
     bool matchSteps(const EpisodeRecord& record, std::span<const TriggerStep> steps, bool excludeDominantProcedure,
                     TriggerMatch& match, Observer& observer) const;
-    template <class Observer>
-    bool passes(const EpisodeRecord& record, const TriggerStep& step, bool excludeDominantProcedure,
-                Observer& observer) const {
-        return step.hasRuleSet && evaluateRules(record, step.ruleSpan(), excludeDominantProcedure, observer);
-    }
 
     ApproachOrSiteCodes approachOrSite_;
     const ListMemberships* memberships_ = nullptr;

@@ -20,6 +20,9 @@ const std::string& valueOrEmpty(const EpisodeRecord& record, std::string_view na
     return value != nullptr ? *value : kEmpty;
 }
 
+const std::string* valueOf(const Rule& rule, const RuleInput& input) { return input.items.value(input.record, rule); }
+const TextList* arrayOf(const Rule& rule, const RuleInput& input) { return input.items.array(input.record, rule); }
+
 FieldKind kindOf(const Rule& rule) { return rule.dataItemKind ? *rule.dataItemKind : fieldKind(rule.dataItem); }
 
 const int32_t* listValue(const Rule& rule, const RuleInput& input, const std::string& code) {
@@ -57,11 +60,11 @@ bool anyInRangeListed(const Rule& rule, const TextList& array, const RuleInput& 
 
 // The array a gate-position rule reads: catalogued as an array, held by the
 // record, and the one the triggering code sits in.
-const TextList* gateArray(const Rule& rule, const EpisodeRecord& record) {
+const TextList* gateArray(const Rule& rule, const RuleInput& input) {
     if (kindOf(rule) != ArrayField) return nullptr;
-    const TextList* array = record.findArray(rule.dataItem);
+    const TextList* array = arrayOf(rule, input);
     if (array == nullptr) return nullptr;
-    if (valueOrEmpty(record, "GateTriggerField") != rule.dataItem) return nullptr;
+    if (valueOrEmpty(input.record, "GateTriggerField") != rule.dataItem) return nullptr;
     return array;
 }
 
@@ -76,11 +79,11 @@ size_t afterGate(const EpisodeRecord& record) {
 bool dataItemInList(const Rule& rule, const RuleInput& input) {
     switch (kindOf(rule)) {
     case SingleField: {
-        const std::string* value = input.record.findValue(rule.dataItem);
+        const std::string* value = valueOf(rule, input);
         return value != nullptr && inList(rule, input, *value);
     }
     case ArrayField: {
-        const TextList* array = input.record.findArray(rule.dataItem);
+        const TextList* array = arrayOf(rule, input);
         return array != nullptr && anyInRangeListed(rule, *array, input);
     }
     default:
@@ -90,7 +93,7 @@ bool dataItemInList(const Rule& rule, const RuleInput& input) {
 
 bool allDataItemInList(const Rule& rule, const RuleInput& input) {
     if (kindOf(rule) != ArrayField) return dataItemInList(rule, input);
-    const TextList* array = input.record.findArray(rule.dataItem);
+    const TextList* array = arrayOf(rule, input);
     if (array == nullptr) return false;
     if (anyInRangeListed(rule, *array, input)) return true;
     // The codes as they stood before code combination replaced some of them.
@@ -102,7 +105,7 @@ bool allDataItemInList(const Rule& rule, const RuleInput& input) {
 }
 
 bool sumListValues(const Rule& rule, const RuleInput& input) {
-    const TextList* array = input.record.findArray(rule.dataItem);
+    const TextList* array = arrayOf(rule, input);
     if (array == nullptr) return false;
     const RangeBounds range = rangeOf(rule, array->size());
     int64_t sum = 0;
@@ -112,7 +115,7 @@ bool sumListValues(const Rule& rule, const RuleInput& input) {
 }
 
 bool sumDistinctValues(const Rule& rule, const RuleInput& input) {
-    const TextList* array = input.record.findArray(rule.dataItem);
+    const TextList* array = arrayOf(rule, input);
     if (array == nullptr) return false;
     const RangeBounds range = rangeOf(rule, array->size());
     struct Listed {
@@ -130,14 +133,14 @@ bool sumDistinctValues(const Rule& rule, const RuleInput& input) {
 }
 
 bool nextDataItemInList(const Rule& rule, const RuleInput& input) {
-    const TextList* array = gateArray(rule, input.record);
+    const TextList* array = gateArray(rule, input);
     if (array == nullptr) return false;
     const size_t next = afterGate(input.record);
     return next < array->size() && inList(rule, input, (*array)[next]);
 }
 
 bool relDataItemInList(const Rule& rule, const RuleInput& input) {
-    const TextList* array = gateArray(rule, input.record);
+    const TextList* array = gateArray(rule, input);
     if (array == nullptr) return false;
     // Only the approach and site codes directly after the trigger are looked at.
     for (size_t i = afterGate(input.record); i < array->size(); ++i) {
@@ -149,7 +152,7 @@ bool relDataItemInList(const Rule& rule, const RuleInput& input) {
 }
 
 bool nestedDataItemInList(const Rule& rule, const RuleInput& input) {
-    const TextList* array = input.record.findArray(rule.dataItem);
+    const TextList* array = arrayOf(rule, input);
     if (array == nullptr) return false;
     const int32_t threshold = rule.threshold;
     // A nest starts at a level 1 code and runs over the approach and site

@@ -12,6 +12,40 @@
 
 namespace casemix {
 
+// The record's items that the rules of one match read, each found once:
+// the record does not change while a trigger list is matched, and its rules
+// read the same few items over and over. A rule not numbered with its item
+// finds it in the record every time.
+class RuleItems {
+public:
+    RuleItems() {}  // NOLINT: a slot is read only once its bit is set
+
+    const std::string* value(const EpisodeRecord& record, const Rule& rule) {
+        if (rule.item == 0) return record.findValue(rule.dataItem);
+        const uint64_t bit = uint64_t{1} << rule.item;
+        if ((valuesFound_ & bit) == 0) {
+            values_[rule.item] = record.findValue(rule.dataItem);
+            valuesFound_ |= bit;
+        }
+        return values_[rule.item];
+    }
+    const TextList* array(const EpisodeRecord& record, const Rule& rule) {
+        if (rule.item == 0) return record.findArray(rule.dataItem);
+        const uint64_t bit = uint64_t{1} << rule.item;
+        if ((arraysFound_ & bit) == 0) {
+            arrays_[rule.item] = record.findArray(rule.dataItem);
+            arraysFound_ |= bit;
+        }
+        return arrays_[rule.item];
+    }
+
+private:
+    uint64_t valuesFound_ = 0;  // bit n: values_[n] holds what the record has
+    uint64_t arraysFound_ = 0;
+    const std::string* values_[kLargestRuleItem + 1];
+    const TextList* arrays_[kLargestRuleItem + 1];
+};
+
 // What a rule reads besides its own data item.
 struct RuleInput {
     const EpisodeRecord& record;
@@ -22,6 +56,8 @@ struct RuleInput {
     // Where a rule numbered with its list finds a code's value in it; a rule
     // without a number, or an input without memberships, asks its list.
     const ListMemberships* memberships = nullptr;
+    // The items found so far for the rules of this input.
+    mutable RuleItems items{};
 };
 
 bool testRule(const Rule& rule, const RuleInput& input);

@@ -1,5 +1,6 @@
 // What each rule type answers for a record. Every case also checks that the
-// rule left the record as it was: rules look items up without creating them.
+// rule left the record as it was (rules look items up without creating
+// them), and that it answers the same with its item found once for a match.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,12 @@ void expectCases(const std::vector<RuleCase>& cases) {
         const EpisodeRecord record = recordOf(c.items);
         const RuleInput input{record, kApproachOrSite, c.excludeDominantProcedure};
         EXPECT_EQ(testRule(c.rule, input), c.passes);
+        // Numbered with its item, the rule finds the item once and answers the same from then on.
+        Rule numbered = c.rule;
+        numbered.item = kLargestRuleItem;
+        const RuleInput reused{record, kApproachOrSite, c.excludeDominantProcedure};
+        EXPECT_EQ(testRule(numbered, reused), c.passes);
+        EXPECT_EQ(testRule(numbered, reused), c.passes) << "from the items found";
         const EpisodeRecord untouched = recordOf(c.items);
         EXPECT_EQ(record.values, untouched.values);
         EXPECT_EQ(record.arrays, untouched.arrays);
