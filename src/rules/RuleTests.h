@@ -21,22 +21,10 @@ public:
     RuleItems() {}  // NOLINT: a slot is read only once its bit is set
 
     const std::string* value(const EpisodeRecord& record, const Rule& rule) {
-        if (rule.item == 0) return record.findValue(rule.dataItem);
-        const uint64_t bit = uint64_t{1} << rule.item;
-        if ((valuesFound_ & bit) == 0) {
-            values_[rule.item] = record.findValue(rule.dataItem);
-            valuesFound_ |= bit;
-        }
-        return values_[rule.item];
+        return kept(valuesFound_, values_, rule, [&] { return record.findValue(rule.dataItem); });
     }
     const TextList* array(const EpisodeRecord& record, const Rule& rule) {
-        if (rule.item == 0) return record.findArray(rule.dataItem);
-        const uint64_t bit = uint64_t{1} << rule.item;
-        if ((arraysFound_ & bit) == 0) {
-            arrays_[rule.item] = record.findArray(rule.dataItem);
-            arraysFound_ |= bit;
-        }
-        return arrays_[rule.item];
+        return kept(arraysFound_, arrays_, rule, [&] { return record.findArray(rule.dataItem); });
     }
 
 private:
@@ -44,6 +32,17 @@ private:
     uint64_t arraysFound_ = 0;
     const std::string* values_[kLargestRuleItem + 1];
     const TextList* arrays_[kLargestRuleItem + 1];
+
+    template <typename Item, typename Find>
+    static Item* kept(uint64_t& found, Item* (&slots)[kLargestRuleItem + 1], const Rule& rule, const Find& find) {
+        if (rule.item == 0) return find();
+        const uint64_t bit = uint64_t{1} << rule.item;
+        if ((found & bit) == 0) {
+            slots[rule.item] = find();
+            found |= bit;
+        }
+        return slots[rule.item];
+    }
 };
 
 // What a rule reads besides its own data item.
