@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -62,7 +63,25 @@ private:
     // The number of the test the rule makes: the same for every rule that
     // makes it, given from 1 in the order of the rules.
     uint32_t testNumber(const Rule& rule);
-    bool forgetTestNumbers();
+    // Once the rules are in: the test numbers go, the rule sets are indexed by name.
+    bool finishRules();
+
+    // A rule set as trigger and combination rows name it, with what a
+    // trigger entry copies of it, found by name in one probe.
+    struct NamedRuleSet {
+        const RuleSet* set = nullptr;
+        uint32_t firstTest = 0;         // of its first rule; 0 for none
+        std::span<const Rule> rules;    // only when firstTest is not 0
+    };
+    const NamedRuleSet* findRuleSet(std::string_view name) const { return ruleSetsByName_.find(name); }
+
+    // The rows of the trigger code being read wait here until the code
+    // changes, so that each group's entries are allocated once at their size.
+    struct PendingTrigger {
+        const NamedRuleSet* gate;
+        TriggerEntry entry;
+    };
+    void addPendingTriggers();
 
     void noteFailure(const std::string& reason);
     TableResult failTable(TableLoadReport& report, const std::string& reason, TableResult result);
@@ -87,7 +106,10 @@ private:
     TriggerCodeMap* lastTriggerCodes_ = nullptr;
     const std::string* lastTriggerCode_ = nullptr;
     TriggerGroupList* lastGroups_ = nullptr;
-    const RuleSet* lastGate_ = nullptr;
+    const NamedRuleSet* lastGate_ = nullptr;
+    std::vector<PendingTrigger> pendingTriggers_;  // of the code of lastGroups_
+    RuleSet* lastRuleSet_ = nullptr;
+    CodeIndex<NamedRuleSet> ruleSetsByName_;
 
     // What a rule's answer depends on besides the record; the kind follows from the data item.
     struct RuleTest {
