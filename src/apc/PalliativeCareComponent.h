@@ -19,7 +19,7 @@ public:
 private:
     TriggerLookup specialty_;
     TriggerLookup fallback_;
-    const TriggerGroupList* generalList_ = nullptr;  // the fallback's "SPC3" groups
+    TriggerCandidates generalList_;  // the fallback's "SPC3" groups
 };
 
 }  // namespace casemix

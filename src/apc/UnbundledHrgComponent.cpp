@@ -21,9 +21,11 @@ bool UnbundledHrgComponent::prepare(const RuleEngine& engine, const CodeDeleteLo
     for (CodeDrivenComponent& component : groupTwo_)
         if (!component.triggers.prepare(engine, database, component.name, "OPCS")) return false;
     for (size_t i = 0; i < groupOne_.size(); ++i)
-        for (const auto& [code, groups] : *groupOne_[i].triggers.codes()) triggersByCode_[code].groupOne[i] = &groups;
+        for (const auto& [code, groups] : *groupOne_[i].triggers.codes())
+            triggersByCode_[code].groupOne[i] = groupOne_[i].triggers.find(code);
     for (size_t i = 0; i < groupTwo_.size(); ++i)
-        for (const auto& [code, groups] : *groupTwo_[i].triggers.codes()) triggersByCode_[code].groupTwo[i] = &groups;
+        for (const auto& [code, groups] : *groupTwo_[i].triggers.codes())
+            triggersByCode_[code].groupTwo[i] = groupTwo_[i].triggers.find(code);
     triggersByCode_.index();
     prepared_ = true;
     return true;
@@ -64,7 +66,7 @@ bool UnbundledHrgComponent::matchGroup(const Group& group, const Triggers& trigg
                                        EpisodeRecord& episode, TextList& procedures, int32_t position,
                                        bool& result) const {
     for (size_t i = 0; i < group.size(); ++i) {
-        if (triggers[i] == nullptr) continue;
+        if (!triggers[i]) continue;
         const CodeDrivenComponent& component = group[i];
         TriggerMatch match;
         const TriggerEntry* entry = component.triggers.match(episode, triggers[i], false, match);

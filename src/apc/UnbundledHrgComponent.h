@@ -45,8 +45,8 @@ private:
     // (none where the component lacks the code): every component's lookup of
     // the code is this one lookup.
     struct CodeTriggers {
-        std::array<const TriggerGroupList*, std::tuple_size_v<GroupOne>> groupOne{};
-        std::array<const TriggerGroupList*, std::tuple_size_v<GroupTwo>> groupTwo{};
+        std::array<TriggerCandidates, std::tuple_size_v<GroupOne>> groupOne{};
+        std::array<TriggerCandidates, std::tuple_size_v<GroupTwo>> groupTwo{};
     };
     using CodeTriggerTable = CodeMap<CodeTriggers>;
 

@@ -33,10 +33,10 @@ bool NccHierarchy::groupDay(EpisodeRecord& day) const {
     const std::string& dominant = codes[static_cast<size_t>(position)];
     day.setValue("DomCC", dominant);
 
-    const TriggerGroupList* groups = activities_.find(dominant);
+    const TriggerCandidates triggers = activities_.find(dominant);
     writeGateValues(day, "CCAC", position);
     TriggerMatch match;
-    const TriggerEntry* entry = activities_.match(day, groups, true, match);
+    const TriggerEntry* entry = activities_.match(day, triggers, true, match);
     if (entry == nullptr) return true;
     day.setValue("HRG", entry->hrg);
     const std::string& error = entry->errorCode;

@@ -47,11 +47,11 @@ bool PccHierarchy::dominantCode(EpisodeRecord& day, int32_t& position) const {
 
 void PccHierarchy::apply(EpisodeRecord& day, int32_t position) const {
     const std::string& dominant = day.valueRef("DomCC");
-    const TriggerGroupList* groups = activities_.find(dominant);
+    const TriggerCandidates triggers = activities_.find(dominant);
     // The rules read the gate whether or not the code has rule sets.
     writeGateValues(day, "Procedure", position);
     TriggerMatch match;
-    const TriggerEntry* entry = activities_.match(day, groups, true, match);
+    const TriggerEntry* entry = activities_.match(day, triggers, true, match);
     if (entry == nullptr) return;
     day.setValue("HRG", entry->hrg);
     if (entry->errorCode.starts_with("UZ")) day.setValue("HRG_ERROR", entry->errorCode);

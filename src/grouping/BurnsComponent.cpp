@@ -4,12 +4,12 @@ namespace casemix {
 
 bool BurnsComponent::prepare(const RuleEngine& engine, const ReferenceDatabase& database) {
     engine_ = nullptr;
-    firstStage_ = nullptr;
+    firstStage_ = {};
     secondStage_.reset();
     TriggerLookup everyRecord;
     if (!everyRecord.prepare(engine, database, "Core7", "Default")) return false;
-    const TriggerGroupList* firstStage = everyRecord.find("0");
-    if (firstStage == nullptr || !secondStage_.prepare(engine, database, "Core3", "HRG6")) return false;
+    const TriggerCandidates firstStage = everyRecord.find("0");
+    if (!firstStage || !secondStage_.prepare(engine, database, "Core3", "HRG6")) return false;
     engine_ = &engine;
     firstStage_ = firstStage;
     return true;

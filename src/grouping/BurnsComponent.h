@@ -15,7 +15,7 @@ public:
 
 private:
     const RuleEngine* engine_ = nullptr;
-    const TriggerGroupList* firstStage_ = nullptr;
+    TriggerCandidates firstStage_;
     TriggerLookup secondStage_;
 };
 

@@ -21,11 +21,11 @@ bool DiagnosisComponent::apply(EpisodeRecord& record, const TextList& diagnoses,
     if (!primaryDiagnosisTriggers_.prepared()) return false;
     if (diagnoses.empty()) return false;
     const std::string& primary = diagnoses.front();
-    const TriggerGroupList* groups = primaryDiagnosisTriggers_.find(primary);
+    const TriggerCandidates triggers = primaryDiagnosisTriggers_.find(primary);
     gate.write("Diagnosis", 0);
 
     TriggerMatch match;
-    const TriggerEntry* entry = primaryDiagnosisTriggers_.match(record, groups, false, match);
+    const TriggerEntry* entry = primaryDiagnosisTriggers_.match(record, triggers, false, match);
     if (entry == nullptr) return true;
     if (auto [candidate, added] = record.values.try_emplace("DiagHRG"); added) candidate->second = entry->hrg;
     if (isErrorHrg(entry->hrg)) {

@@ -14,7 +14,7 @@ public:
 
 private:
     const RuleEngine* engine_ = nullptr;
-    const TriggerGroupList* exceptions_ = nullptr;
+    TriggerCandidates exceptions_;
 };
 
 }  // namespace casemix

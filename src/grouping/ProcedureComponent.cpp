@@ -25,14 +25,14 @@ bool ProcedureComponent::apply(EpisodeRecord& record, const TextList& procedures
     if (!dominant.found()) return false;
 
     const std::string& dominantCode = procedures[dominant.position];
-    const TriggerGroupList* groups = procedureTriggers_.find(dominantCode);
+    const TriggerCandidates triggers = procedureTriggers_.find(dominantCode);
     record.setValue("DGVP", dominantCode);
     gate.write("Procedure", dominant.position);
-    if (groups == nullptr) return false;
+    if (!triggers) return false;
 
     // The rules then discount the dominant procedure itself.
     TriggerMatch match;
-    const TriggerEntry* entry = procedureTriggers_.match(record, groups, true, match);
+    const TriggerEntry* entry = procedureTriggers_.match(record, triggers, true, match);
     if (entry == nullptr) return false;
     record.setValue("ProcHRG", entry->hrg);
     addProcedureCodeError(record, entry->errorCode, dominantCode, dominant.position);

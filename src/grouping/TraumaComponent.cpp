@@ -35,11 +35,11 @@ bool TraumaComponent::apply(EpisodeRecord& record, const TextList& diagnoses, co
 const TriggerEntry* TraumaComponent::matchDiagnosis(EpisodeRecord& record, const TextList& diagnoses,
                                                     GateWriter& gate) const {
     if (diagnoses.empty()) return nullptr;
-    const TriggerGroupList* groups = diagnosisTriggers_.find(diagnoses.front());
+    const TriggerCandidates triggers = diagnosisTriggers_.find(diagnoses.front());
     gate.write("Diagnosis", 0);
 
     TriggerMatch match;
-    const TriggerEntry* entry = diagnosisTriggers_.match(record, groups, false, match);
+    const TriggerEntry* entry = diagnosisTriggers_.match(record, triggers, false, match);
     if (entry != nullptr) record.setValue("TraumaHRG", entry->hrg);
     return entry;
 }

@@ -26,11 +26,11 @@ void GateWriter::writePosition(int32_t position) {
     *position_ = formatInteger(position);
 }
 
-const TriggerEntry* firstMatch(const RuleEngine* engine, const EpisodeRecord& record, const TriggerGroupList* groups,
-                               bool excludeDominantProcedure, TriggerMatch& match) {
+const TriggerEntry* firstMatch(const RuleEngine* engine, const EpisodeRecord& record,
+                               const TriggerCandidates& candidates, bool excludeDominantProcedure, TriggerMatch& match) {
     match = TriggerMatch{};
-    if (engine == nullptr || groups == nullptr) return nullptr;
-    if (!engine->matchTrigger(record, *groups, excludeDominantProcedure, match, record.observer)) {
+    if (engine == nullptr || !candidates) return nullptr;
+    if (!engine->matchTrigger(record, candidates, excludeDominantProcedure, match, record.observer)) {
         match = TriggerMatch{};
         return nullptr;
     }
@@ -50,8 +50,8 @@ void TriggerLookup::reset() {
     codes_ = nullptr;
 }
 
-const TriggerGroupList* TriggerLookup::find(const std::string& code) const {
-    return codes_ == nullptr ? nullptr : codes_->lookup(code);
+TriggerCandidates TriggerLookup::find(const std::string& code) const {
+    return codes_ == nullptr ? TriggerCandidates{} : codes_->candidates(code);
 }
 
 }  // namespace casemix

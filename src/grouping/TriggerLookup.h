@@ -42,8 +42,8 @@ private:
 
 // The first passing entry of a trigger list; nullptr when there is no list,
 // no engine, or nothing passes (the match then holds two nones).
-const TriggerEntry* firstMatch(const RuleEngine* engine, const EpisodeRecord& record, const TriggerGroupList* groups,
-                               bool excludeDominantProcedure, TriggerMatch& match);
+const TriggerEntry* firstMatch(const RuleEngine* engine, const EpisodeRecord& record,
+                               const TriggerCandidates& candidates, bool excludeDominantProcedure, TriggerMatch& match);
 
 // The trigger codes of one component and code kind, matched by one engine.
 class TriggerLookup {
@@ -57,11 +57,11 @@ public:
     // Every trigger code with its groups; nullptr when nothing was prepared.
     const TriggerCodeMap* codes() const { return codes_; }
 
-    // The groups of one trigger code; nullptr when the code has none or nothing was prepared.
-    const TriggerGroupList* find(const std::string& code) const;
-    const TriggerEntry* match(const EpisodeRecord& record, const TriggerGroupList* groups, bool excludeDominantProcedure,
-                              TriggerMatch& match) const {
-        return firstMatch(engine_, record, groups, excludeDominantProcedure, match);
+    // The trigger list of one code; empty when the code has none or nothing was prepared.
+    TriggerCandidates find(const std::string& code) const;
+    const TriggerEntry* match(const EpisodeRecord& record, const TriggerCandidates& candidates,
+                              bool excludeDominantProcedure, TriggerMatch& match) const {
+        return firstMatch(engine_, record, candidates, excludeDominantProcedure, match);
     }
     const TriggerEntry* match(const EpisodeRecord& record, const std::string& code, bool excludeDominantProcedure,
                               TriggerMatch& match) const {

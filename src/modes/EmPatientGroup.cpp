@@ -17,10 +17,9 @@ bool EmPatientGroup::apply(EpisodeRecord& attendance, std::string& hrg) const {
     if (hrg.empty()) return false;
 
     const std::string& patientGroup = attendance.valueRef("AEPatGroup");
-    const TriggerGroupList* groups = patientGroups_->lookup(patientGroup);
-    if (groups == nullptr) return false;
+    const TriggerCandidates triggers = patientGroups_->candidates(patientGroup);
     TriggerMatch match;
-    if (!engine_->matchTrigger(attendance, *groups, false, match, attendance.observer)) return false;
+    if (!engine_->matchTrigger(attendance, triggers, false, match, attendance.observer)) return false;
     // The error HRG never overrides an HRG the attendance already earned.
     if (match.entry->hrg == kUngroupedHrg) return false;
     hrg = match.entry->hrg;

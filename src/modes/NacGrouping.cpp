@@ -29,7 +29,7 @@ bool hasMultiProfessionalCode(const TextList& procedures) {
 }  // namespace
 
 bool NacGrouping::prepare(const RuleEngine& engine, const ReferenceDatabase& database) {
-    defaults_ = nullptr;
+    defaults_ = {};
     procedureTriggers_.reset();
     procedureHierarchy_ = database.findCodeList("ProcHier");
     if (procedureHierarchy_ == nullptr) return false;

@@ -20,7 +20,7 @@ private:
 
     const CodeList* procedureHierarchy_ = nullptr;
     TriggerLookup procedureTriggers_;
-    const TriggerGroupList* defaults_ = nullptr;
+    TriggerCandidates defaults_;
 };
 
 }  // namespace casemix

@@ -67,10 +67,9 @@ bool RenalProcessor::checkRecord(EpisodeRecord& record, std::string*& modality) 
 }
 
 void RenalProcessor::groupByModality(EpisodeRecord& record, const std::string& modality) const {
-    const TriggerGroupList* groups = modalities_->lookup(modality);
-    if (groups == nullptr) return;
+    const TriggerCandidates triggers = modalities_->candidates(modality);
     TriggerMatch match;
-    if (!engine_.matchTrigger(record, *groups, false, match, record.observer)) return;
+    if (!engine_.matchTrigger(record, triggers, false, match, record.observer)) return;
     const TriggerEntry& outcome = *match.entry;
     if (!outcome.hrg.empty() && outcome.hrg.front() == 'U') {
         // An error outcome writes no HRG; only the renal error code is reported.

@@ -93,6 +93,13 @@ public:
         }
     }
 
+protected:
+    // Drops the index, for a table that finds its codes another way; lookup then reads the map.
+    void forgetIndex() {
+        index_ = CodeIndex<Stored>();
+        indexed_ = false;
+    }
+
 private:
     // Small plain values sit in the index itself, saving a second memory
     // access; anything else is pointed at.

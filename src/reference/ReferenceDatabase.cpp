@@ -121,6 +121,9 @@ const TrimpointRecord* ReferenceDatabase::findTrimpoint(const std::string& hrg) 
 void ReferenceDatabase::indexByCode() {
     combinations_.index();
     trimpoints_.index();
+    // The rule sets are complete too, so the trigger lists can hold their rules.
+    for (auto& [component, kinds] : triggers_)
+        for (auto& [kind, codes] : kinds) codes.compile();
 }
 
 }  // namespace casemix

@@ -114,9 +114,9 @@ private:
     ListMemberships memberships_;
 
     // Once loading is over, indexes the combinations and trim points by
-    // code. (The loader indexes the trigger codes, numbers the rules by
-    // their tests and lists, gives each trigger entry its rules and has the
-    // lists' memberships gathered as it goes.)
+    // code and lays out the trigger lists for matching. (The loader numbers
+    // the rules by their tests and lists and has the lists' memberships
+    // gathered as it goes.)
     void indexByCode();
 
     template <typename Found>

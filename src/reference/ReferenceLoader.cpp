@@ -96,9 +96,7 @@ bool ReferenceLoader::finishRules() {
     // keyed by text, each is a few cache misses.
     ruleSetsByName_.reset(db_.ruleSets_.size());
     for (const auto& [name, set] : db_.ruleSets_) {
-        NamedRuleSet named{&set, set.rules.empty() ? 0u : set.rules.front().test, {}};
-        if (named.firstTest != 0) named.rules = set.rules;
-        ruleSetsByName_.add(name, named);
+        ruleSetsByName_.add(name, NamedRuleSet{&set});
     }
     return true;
 }
@@ -369,13 +367,11 @@ ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t 
     }
     if (!lastGroups_ || *lastTriggerCode_ != f[2]) {
         addPendingTriggers();
-        auto code = lastTriggerCodes_->addIndexed(f[2]);
+        auto code = lastTriggerCodes_->try_emplace(std::string(f[2])).first;
         lastTriggerCode_ = &code->first;
         lastGroups_ = &code->second;
     }
-    // Rule sets are complete before the triggers load, so entries can hold their rules.
-    pendingTriggers_.push_back(PendingTrigger{
-        lastGate_, TriggerEntry{std::string(f[4]), std::string(f[7]), ruleSet->set, row, ruleSet->firstTest, ruleSet->rules}});
+    pendingTriggers_.push_back(PendingTrigger{lastGate_, TriggerEntry{std::string(f[4]), std::string(f[7]), ruleSet->set, row}});
     return RowResult::stored;
 }
 
@@ -394,8 +390,7 @@ void ReferenceLoader::addPendingTriggers() {
         size_t end = first + 1;
         while (end < pendingTriggers_.size() && continues(end)) ++end;
         if (!continues(first)) {
-            const NamedRuleSet& gate = *pendingTriggers_[first].gate;
-            groups.push_back(TriggerGroup{gate.set, {}, gate.firstTest, gate.rules});
+            groups.push_back(TriggerGroup{pendingTriggers_[first].gate->set, {}});
         }
         std::vector<TriggerEntry>& entries = groups.back().entries;
         entries.reserve(entries.size() + (end - first));

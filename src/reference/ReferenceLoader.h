@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -66,12 +65,9 @@ private:
     // Once the rules are in: the test numbers go, the rule sets are indexed by name.
     bool finishRules();
 
-    // A rule set as trigger and combination rows name it, with what a
-    // trigger entry copies of it, found by name in one probe.
+    // A rule set as trigger and combination rows name it, found by name in one probe.
     struct NamedRuleSet {
         const RuleSet* set = nullptr;
-        uint32_t firstTest = 0;         // of its first rule; 0 for none
-        std::span<const Rule> rules;    // only when firstTest is not 0
     };
     const NamedRuleSet* findRuleSet(std::string_view name) const { return ruleSetsByName_.find(name); }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reference/CodeMap.h"
@@ -17,24 +18,101 @@ struct TriggerEntry {
     std::string errorCode;  // an error code such as "UZ05", or the burns second-stage key; may be empty
     const RuleSet* ruleSet = nullptr;
     int32_t row = 0;        // 1-based row of TriggerAndRulesToHrg
-    // Set once the tables load, so that matching reads the rules without
-    // going through the rule set: the test number of its first rule (0 for
-    // none, and then the rule set is read) and its rules.
-    uint32_t firstTest = 0;
-    std::span<const Rule> rules;
 };
 
 struct TriggerGroup {
     const RuleSet* gate = nullptr;
     std::vector<TriggerEntry> entries;
-    uint32_t gateTest = 0;  // as firstTest and rules of an entry, for the gate
-    std::span<const Rule> gateRules;
 };
 
 using TriggerGroupList = std::vector<TriggerGroup>;
+
+// One rule set of a code's trigger list as matching reads it: a code's
+// gates and entries lie in one array, each gate followed by its entries, so
+// a match reads one run of memory and not the list's groups and entries
+// wherever they were allocated. A step whose first test is already known
+// to fail is passed over without reading its rules.
+struct TriggerStep {
+    const Rule* rules = nullptr;  // the rule set's rules
+    uint32_t ruleCount = 0;
+    uint32_t firstTest = 0;       // the first rule's test number; 0 for none
+    // The TriggerGroup of a gate, the TriggerEntry of an entry (and the
+    // TriggerGroupList of the head step before a code's steps).
+    const void* source = nullptr;
+    uint32_t entries = 0;         // a gate's entries, which follow it (a head's steps)
+    bool hasRuleSet = false;      // false: the rule set is missing, and the step fails
+
+    std::span<const Rule> ruleSpan() const { return {rules, ruleCount}; }
+    const TriggerGroup& group() const { return *static_cast<const TriggerGroup*>(source); }
+    const TriggerEntry& entry() const { return *static_cast<const TriggerEntry*>(source); }
+};
+
+// A code's trigger list as a lookup finds it: its groups, and, once the
+// table is compiled, the head of its steps. An empty one holds no groups.
+struct TriggerCandidates {
+    const TriggerGroupList* groups = nullptr;
+    // The head step, whose source is the groups and whose entries count
+    // the steps after it; nullptr: match the groups themselves.
+    const TriggerStep* head = nullptr;
+
+    explicit operator bool() const { return groups != nullptr; }
+    std::span<const TriggerStep> steps() const {
+        return head == nullptr ? std::span<const TriggerStep>() : std::span<const TriggerStep>(head + 1, head->entries);
+    }
+};
+
 // Trigger code to its groups, for one component and code kind; each
-// grouping step looks its codes up here (lookup).
-using TriggerCodeMap = CodeMap<TriggerGroupList>;
+// grouping step looks its codes up here (candidates). compile lays the
+// table out in steps once it is complete; a table never compiled (one
+// built by hand) is matched through its groups, with the same results.
+class TriggerCodeMap : public CodeMap<TriggerGroupList> {
+public:
+    using CodeMap::CodeMap;
+    TriggerCodeMap(const TriggerCodeMap& other) : CodeMap(other) {
+        if (other.compiled()) compile();
+    }
+    TriggerCodeMap& operator=(const TriggerCodeMap& other) {
+        if (this != &other) {
+            CodeMap::operator=(other);
+            steps_.clear();
+            heads_ = CodeIndex<uint32_t>();
+            if (other.compiled()) compile();
+        }
+        return *this;
+    }
+    // Steps point at groups, entries and rules, none of which a move relocates.
+    TriggerCodeMap(TriggerCodeMap&&) noexcept = default;
+    TriggerCodeMap& operator=(TriggerCodeMap&&) noexcept = default;
+
+    void clear() noexcept {
+        CodeMap::clear();
+        steps_.clear();
+        heads_ = CodeIndex<uint32_t>();
+    }
+
+    // Lays out every code's steps as the table now stands; the table and the
+    // rule sets it names are read-only from then on.
+    void compile();
+    bool compiled() const { return !steps_.empty(); }
+
+    // The code's groups; nullptr when the table has none for it.
+    const TriggerGroupList* lookup(std::string_view code) const { return candidates(code).groups; }
+
+    // The code's trigger list; empty when the table has none for it.
+    TriggerCandidates candidates(std::string_view code) const {
+        if (!compiled()) return TriggerCandidates{CodeMap::lookup(code), nullptr};
+        const uint32_t* at = heads_.find(code);
+        if (at == nullptr) return {};
+        const TriggerStep& head = steps_[*at];
+        return TriggerCandidates{static_cast<const TriggerGroupList*>(head.source), &head};
+    }
+
+private:
+    // Each code's steps follow a head step, whose source is the code's
+    // groups and whose entries count the steps after it.
+    std::vector<TriggerStep> steps_;
+    CodeIndex<uint32_t> heads_;  // the position of each code's head in steps_
+};
 
 struct TriggerMatch {
     const TriggerGroup* group = nullptr;

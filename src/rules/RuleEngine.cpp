@@ -80,22 +80,27 @@ bool RuleEngine::evaluateRules(const EpisodeRecord& record, std::span<const Rule
     return true;
 }
 
+namespace {
+
+// The test number of a rule set's first rule; 0 for none.
+uint32_t firstTestOf(const RuleSet* ruleSet) {
+    return ruleSet != nullptr && !ruleSet->rules.empty() ? ruleSet->rules.front().test : 0;
+}
+
+}  // namespace
+
 template <class Observer>
 bool RuleEngine::matchWith(const EpisodeRecord& record, const TriggerGroupList& groups, bool excludeDominantProcedure,
                            TriggerMatch& match, Observer& observer) const {
     for (const TriggerGroup& group : groups) {
         // A rule set whose first test failed already fails again, unread.
-        if (observer.knownToFail(group.gateTest)) continue;
-        const bool gatePassed = group.gateTest != 0
-                                    ? evaluateRules(record, group.gateRules, excludeDominantProcedure, observer)
-                                    : evaluateWith(record, group.gate, excludeDominantProcedure, observer);
+        if (observer.knownToFail(firstTestOf(group.gate))) continue;
+        const bool gatePassed = evaluateWith(record, group.gate, excludeDominantProcedure, observer);
         observer.gateEvaluated(group, gatePassed);
         if (!gatePassed) continue;
         for (const TriggerEntry& entry : group.entries) {
-            if (observer.knownToFail(entry.firstTest)) continue;
-            const bool entryPassed = entry.firstTest != 0
-                                         ? evaluateRules(record, entry.rules, excludeDominantProcedure, observer)
-                                         : evaluateWith(record, entry.ruleSet, excludeDominantProcedure, observer);
+            if (observer.knownToFail(firstTestOf(entry.ruleSet))) continue;
+            const bool entryPassed = evaluateWith(record, entry.ruleSet, excludeDominantProcedure, observer);
             observer.entryEvaluated(group, entry, entryPassed);
             if (entryPassed) {
                 match = TriggerMatch{&group, &entry};
@@ -103,6 +108,30 @@ bool RuleEngine::matchWith(const EpisodeRecord& record, const TriggerGroupList& 
             }
         }
         // A passing gate without a passing entry does not end the search.
+    }
+    match = TriggerMatch{};
+    return false;
+}
+
+// As matchWith, over the steps of a compiled list, for the observers that
+// hear nothing: each gate is followed by its entries.
+template <class Observer>
+bool RuleEngine::matchSteps(const EpisodeRecord& record, std::span<const TriggerStep> steps,
+                            bool excludeDominantProcedure, TriggerMatch& match, Observer& observer) const {
+    const TriggerStep* step = steps.data();
+    const TriggerStep* const end = step + steps.size();
+    while (step != end) {
+        const TriggerStep& gate = *step;
+        const TriggerStep* entry = step + 1;
+        step = entry + gate.entries;
+        if (observer.knownToFail(gate.firstTest) || !passes(record, gate, excludeDominantProcedure, observer)) continue;
+        for (; entry != step; ++entry) {
+            if (observer.knownToFail(entry->firstTest)) continue;
+            if (passes(record, *entry, excludeDominantProcedure, observer)) {
+                match = TriggerMatch{&gate.group(), &entry->entry()};
+                return true;
+            }
+        }
     }
     match = TriggerMatch{};
     return false;
@@ -124,6 +153,24 @@ bool RuleEngine::matchTrigger(const EpisodeRecord& record, const TriggerGroupLis
     const bool matched = matchWith(record, groups, excludeDominantProcedure, match, attached);
     observer->matchFinished(record, groups, match);
     return matched;
+}
+
+bool RuleEngine::matchTrigger(const EpisodeRecord& record, const TriggerCandidates& candidates,
+                              bool excludeDominantProcedure, TriggerMatch& match, MatchObserver* observer) const {
+    if (!candidates) {
+        match = TriggerMatch{};
+        return false;
+    }
+    if (observer != nullptr || candidates.head == nullptr)
+        return matchTrigger(record, *candidates.groups, excludeDominantProcedure, match, observer);
+    const std::span<const TriggerStep> steps = candidates.steps();
+    // One group of one or two entries (a gate and its entries, three steps at most) goes without a memo, as above.
+    if (steps.size() <= 3) {
+        NoObserver plain;
+        return matchSteps(record, steps, excludeDominantProcedure, match, plain);
+    }
+    Memoised memoised{{}, RuleMemo::startMatch()};
+    return matchSteps(record, steps, excludeDominantProcedure, match, memoised);
 }
 
 bool RuleEngine::isApproachOrSite(const std::string& code) const { return approachOrSite_.listedOrEmpty(code); }

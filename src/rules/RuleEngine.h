@@ -41,6 +41,11 @@ public:
     // First group whose gate passes and that has a passing entry; the search goes past a passing gate.
     bool matchTrigger(const EpisodeRecord& record, const TriggerGroupList& groups, bool excludeDominantProcedure,
                       TriggerMatch& match, MatchObserver* observer = nullptr) const;
+    // The same for a code's trigger list as its table finds it: through its
+    // steps when it has them and no observer is attached, with the same
+    // result; no groups match nothing.
+    bool matchTrigger(const EpisodeRecord& record, const TriggerCandidates& candidates, bool excludeDominantProcedure,
+                      TriggerMatch& match, MatchObserver* observer = nullptr) const;
 
     // evaluateRuleSet that reports each rule to the observer.
     bool evaluateRuleSet(const EpisodeRecord& record, const RuleSet* ruleSet, bool excludeDominantProcedure,
@@ -59,6 +64,14 @@ private:
     template <class Observer>
     bool matchWith(const EpisodeRecord& record, const TriggerGroupList& groups, bool excludeDominantProcedure,
                    TriggerMatch& match, Observer& observer) const;
+    template <class Observer>
+    bool matchSteps(const EpisodeRecord& record, std::span<const TriggerStep> steps, bool excludeDominantProcedure,
+                    TriggerMatch& match, Observer& observer) const;
+    template <class Observer>
+    bool passes(const EpisodeRecord& record, const TriggerStep& step, bool excludeDominantProcedure,
+                Observer& observer) const {
+        return step.hasRuleSet && evaluateRules(record, step.ruleSpan(), excludeDominantProcedure, observer);
+    }
 
     ApproachOrSiteCodes approachOrSite_;
     const ListMemberships* memberships_ = nullptr;

@@ -67,15 +67,46 @@ TEST(CodeMap, LookupPointsIntoTheTableAndSurvivesCopiesAndClearing) {
     EXPECT_EQ(cleared.lookup("W371")->size(), 1u) << "a cleared table is looked up in its map until indexed again";
 }
 
+// A compiled table's steps belong to the table: a copy's lead to its own
+// groups, a moved table's still lead to the groups it took, and a cleared
+// table finds nothing.
+TEST(CodeMap, CompiledTriggerStepsStayWithTheirTable) {
+    TriggerCodeMap codes;
+    codes["W371"].resize(2);
+    codes["LONGCODE1"].resize(1);
+    for (TriggerGroup& group : codes["W371"]) group.entries.resize(3);
+    codes.compile();
+    const auto expectOwnSteps = [](const TriggerCodeMap& table) {
+        const TriggerCandidates found = table.candidates("W371");
+        ASSERT_EQ(found.groups, &table.at("W371"));
+        ASSERT_EQ(found.steps().size(), 8u) << "two gates, three entries each";
+        EXPECT_EQ(&found.steps()[0].group(), &table.at("W371")[0]);
+        EXPECT_EQ(&found.steps()[4].group(), &table.at("W371")[1]);
+        EXPECT_EQ(&found.steps()[7].entry(), &table.at("W371")[1].entries[2]);
+        EXPECT_EQ(table.candidates("LONGCODE1").groups, &table.at("LONGCODE1"));
+        EXPECT_FALSE(table.candidates("W37"));
+    };
+    expectOwnSteps(codes);
+    const TriggerCodeMap copy = codes;
+    expectOwnSteps(copy);
+    const TriggerCodeMap moved = std::move(codes);
+    expectOwnSteps(moved);
+    TriggerCodeMap cleared = copy;
+    cleared.clear();
+    EXPECT_FALSE(cleared.candidates("W371"));
+    EXPECT_FALSE(cleared.compiled());
+}
+
 // The trigger codes a mode looks up itself (renal modalities, emergency
 // patient groups): exactly the code looked up, short or long, and nothing
-// before the table is indexed differs from after.
+// before the table is indexed or compiled differs from after.
 TEST(CodeMap, TriggerCodesFindTheGroupsOfTheCodeAndNoOther) {
     TriggerCodeMap codes;
     const std::vector<std::string> listed = {"", "HD", "H", "HDX", "ABCDEFG", "ABCDEFGH", "ABCDEFGHIJ"};
     for (size_t i = 0; i < listed.size(); ++i) codes[listed[i]].resize(i + 1);
-    for (bool indexed : {false, true}) {
-        if (indexed) codes.index();
+    for (int stage : {0, 1, 2}) {
+        if (stage == 1) codes.index();
+        if (stage == 2) codes.compile();
         for (const std::string& code : listed) EXPECT_EQ(codes.lookup(code), &codes.at(code)) << code;
         for (const char* code : {"hd", "D", "HDXY", "ABCDEF", "ABCDEFGI", "ABCDEFGHI", " "})
             EXPECT_EQ(codes.lookup(code), nullptr) << code;

@@ -1,9 +1,10 @@
 // What loading compiles beside the tables grouping reads: every code's list
-// memberships, the rules' test numbers and the trigger entries' first tests.
+// memberships, the rules' test numbers and the trigger lists' steps.
 // Each must answer exactly as the tables themselves do.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -60,16 +61,8 @@ TEST(CompiledTables, RulesShareANumberExactlyWhenTheyMakeTheSameTest) {
         for (const auto& [kind, codes] : kinds) {
             for (const auto& [code, groups] : codes) {
                 for (const TriggerGroup& group : groups) {
-                    ASSERT_EQ(group.gateTest, group.gate->rules.empty() ? 0u : group.gate->rules.front().test);
                     for (const TriggerEntry& entry : group.entries) {
-                        if (entry.ruleSet->rules.empty()) {
-                            EXPECT_EQ(entry.firstTest, 0u);
-                            continue;
-                        }
-                        ASSERT_EQ(entry.firstTest, entry.ruleSet->rules.front().test);
-                        ASSERT_EQ(entry.rules.data(), entry.ruleSet->rules.data());
-                        ASSERT_EQ(entry.rules.size(), entry.ruleSet->rules.size());
-                        for (const Rule& rule : entry.rules) {
+                        for (const Rule& rule : entry.ruleSet->rules) {
                             ASSERT_NE(rule.test, 0u);
                             const Test test{rule.type, rule.dataItem, rule.list, rule.from, rule.to, rule.threshold};
                             const auto [byTest, newTest] = numberOfTest.emplace(test, rule.test);
@@ -84,6 +77,47 @@ TEST(CompiledTables, RulesShareANumberExactlyWhenTheyMakeTheSameTest) {
         }
     }
     EXPECT_GT(shared, 0u) << "the set should have rules that make the same test";
+}
+
+// Each code's steps are its groups in order, each gate followed by its
+// entries, holding the rules and first test of their own rule sets.
+TEST(CompiledTables, TriggerStepsFollowTheGroupsInOrder) {
+    const ReferenceDatabase& db = tables();
+    const auto expectStepOf = [](const TriggerStep& step, const RuleSet* ruleSet, const void* source) {
+        EXPECT_EQ(step.source, source);
+        ASSERT_EQ(step.hasRuleSet, ruleSet != nullptr);
+        if (ruleSet == nullptr) return;
+        EXPECT_EQ(step.ruleSpan().size(), ruleSet->rules.size());
+        if (ruleSet->rules.empty()) return;
+        EXPECT_EQ(step.rules, ruleSet->rules.data());
+        EXPECT_EQ(step.firstTest, ruleSet->rules.front().test);
+    };
+    size_t lists = 0;
+    for (const auto& [component, kinds] : db.triggers()) {
+        for (const auto& [kind, codes] : kinds) {
+            ASSERT_TRUE(codes.compiled()) << component << "/" << kind;
+            for (const auto& [code, groups] : codes) {
+                const TriggerCandidates candidates = codes.candidates(code);
+                ASSERT_EQ(candidates.groups, &groups) << code;
+                ASSERT_EQ(codes.lookup(code), &groups) << code;
+                const std::span<const TriggerStep> steps = candidates.steps();
+                size_t at = 0;
+                for (const TriggerGroup& group : groups) {
+                    ASSERT_LT(at, steps.size());
+                    EXPECT_EQ(steps[at].entries, group.entries.size());
+                    expectStepOf(steps[at++], group.gate, &group);
+                    for (const TriggerEntry& entry : group.entries) {
+                        ASSERT_LT(at, steps.size());
+                        expectStepOf(steps[at++], entry.ruleSet, &entry);
+                    }
+                }
+                EXPECT_EQ(at, steps.size()) << code;
+                ++lists;
+            }
+            EXPECT_FALSE(codes.candidates("NOSUCHCODE")) << component << "/" << kind;
+        }
+    }
+    EXPECT_GT(lists, 1000u);
 }
 
 }  // namespace
