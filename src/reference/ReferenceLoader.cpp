@@ -88,10 +88,17 @@ size_t ReferenceLoader::RuleTestHash::operator()(const RuleTest& test) const noe
     return static_cast<size_t>(hash ^ (hash >> 29));
 }
 
-bool ReferenceLoader::forgetTestNumbers() {
+bool ReferenceLoader::finishRules() {
     // Every rule is numbered once the rules have loaded; the triggers only read the numbers.
     decltype(testNumbers_)().swap(testNumbers_);
     decltype(itemNumbers_)().swap(itemNumbers_);
+    lastRuleSet_ = nullptr;
+    // Every trigger row names two rule sets: looked up in a node-based map
+    // keyed by text, each is a few cache misses.
+    ruleSetsByName_.reset(db_.ruleSets_.size());
+    for (const auto& [name, set] : db_.ruleSets_) {
+        ruleSetsByName_.add(name, NamedRuleSet{&set});
+    }
     return true;
 }
 
@@ -236,6 +243,9 @@ bool ReferenceLoader::loadAll() {
     db_.memberships_.clear();
     testNumbers_.clear();
     itemNumbers_.clear();
+    ruleSetsByName_.reset(0);
+    pendingTriggers_.clear();
+    lastRuleSet_ = nullptr;
     db_.failureReason_.clear();
     db_.reports_.assign(7, TableLoadReport{});
     for (int i = 0; i < 7; ++i) db_.reports_[i].fileName = ReferenceDatabase::kFileNames[i];
@@ -243,6 +253,11 @@ bool ReferenceLoader::loadAll() {
     firstNoise_.clear();
 
     bool allLoaded = true;
+    // The trigger rows that wait for their code to change belong to the table however it ended.
+    auto addingPendingTriggers = [this](TableResult result) {
+        addPendingTriggers();
+        return result;
+    };
     auto run = [&](TableResult result) {
         allLoaded = allLoaded && result == TableResult::loaded;
         return result != TableResult::stopped;
@@ -256,8 +271,9 @@ bool ReferenceLoader::loadAll() {
         run(loadTable(1, kStandard, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); })) &&
         memberships.start() &&
         run(loadTable(2, kStandard, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); })) &&
-        forgetTestNumbers() &&
-        run(loadTable(3, kHeaderSkipping, 8, false, [this](const Fields& f, int32_t r) { return triggerRow(f, r); })) &&
+        finishRules() &&
+        run(addingPendingTriggers(
+            loadTable(3, kHeaderSkipping, 8, false, [this](const Fields& f, int32_t r) { return triggerRow(f, r); }))) &&
         run(loadTable(4, kHeaderSkipping, 3, true, [this](const Fields& f, int32_t r) { return combinationRow(f, r); })) &&
         run(loadTable(5, kStandard, 4, true, [this](const Fields& f, int32_t) { return codeRow(f); })) &&
         run(loadTable(6, kStandard, 6, false, [this](const Fields& f, int32_t r) { return trimpointRow(f, r); }));
@@ -267,6 +283,9 @@ bool ReferenceLoader::loadAll() {
     lastTriggerCodes_ = nullptr;
     lastGroups_ = nullptr;
     lastGate_ = nullptr;
+    lastRuleSet_ = nullptr;
+    ruleSetsByName_.reset(0);
+    decltype(pendingTriggers_)().swap(pendingTriggers_);
     // Every table noise from its first bytes is one fault, not seven.
     if (tablesOpened_ > 1 && tablesOfNoise_ == tablesOpened_)
         db_.failureReason_ = "wrong pass phrase: " + firstNoise_ + " and every other table deciphers to noise, not text";
@@ -331,20 +350,20 @@ ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row
     rule.listNumber = db_.memberships_.numberOf(rule.list);
     rule.test = testNumber(rule);
     rule.item = itemNumber(rule.dataItem);
-    RuleSet& set = findOrAdd(db_.ruleSets_, f[0]);
-    if (set.name.empty()) set.name = f[0];
-    set.rules.push_back(std::move(rule));
+    // A rule set's rows mostly follow each other.
+    if (!lastRuleSet_ || lastRuleSet_->name != f[0]) {
+        lastRuleSet_ = &findOrAdd(db_.ruleSets_, f[0]);
+        if (lastRuleSet_->name.empty()) lastRuleSet_->name = f[0];
+    }
+    lastRuleSet_->rules.push_back(std::move(rule));
     return RowResult::stored;
 }
 
 ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t row) {
     if (f[4].empty()) return RowResult::skipped;
-    const auto ruleSet = findByView(db_.ruleSets_, f[3]);
-    if (!lastGate_ || lastGate_->name != f[6]) {
-        const auto gate = findByView(db_.ruleSets_, f[6]);
-        lastGate_ = gate == db_.ruleSets_.end() ? nullptr : &gate->second;
-    }
-    if (ruleSet == db_.ruleSets_.end() || !lastGate_) {
+    const NamedRuleSet* ruleSet = findRuleSet(f[3]);
+    if (!lastGate_ || lastGate_->set->name != f[6]) lastGate_ = findRuleSet(f[6]);
+    if (!ruleSet || !lastGate_) {
         rowFailure_ = kTriggerRuleMissing;
         return RowResult::stopped;
     }
@@ -352,31 +371,55 @@ ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t 
     const bool combinedProcedures = (startsWith(component, "Core") || startsWith(component, "URad")) && f[1] == "Combination";
     const std::string_view codeKind = combinedProcedures ? std::string_view("OPCS") : f[1];
     if (!lastTriggerCodes_ || lastComponent_ != component || lastCodeKind_ != codeKind) {
+        addPendingTriggers();
         lastTriggerCodes_ = &findOrAdd(findOrAdd(db_.triggers_, component), codeKind);
         lastComponent_ = component;
         lastCodeKind_ = codeKind;
         lastGroups_ = nullptr;
     }
     if (!lastGroups_ || *lastTriggerCode_ != f[2]) {
+        addPendingTriggers();
         auto code = lastTriggerCodes_->try_emplace(std::string(f[2])).first;
         lastTriggerCode_ = &code->first;
         lastGroups_ = &code->second;
     }
+    pendingTriggers_.push_back(PendingTrigger{lastGate_, TriggerEntry{std::string(f[4]), std::string(f[7]), ruleSet->set, row}});
+    return RowResult::stored;
+}
+
+void ReferenceLoader::addPendingTriggers() {
+    if (pendingTriggers_.empty()) return;
     TriggerGroupList& groups = *lastGroups_;
     // Only the last group grows: a gate seen earlier but not just before starts a new group.
-    if (groups.empty() || groups.back().gate != lastGate_) groups.push_back(TriggerGroup{lastGate_, {}});
-    groups.back().entries.push_back(TriggerEntry{std::string(f[4]), std::string(f[7]), &ruleSet->second, row});
-    return RowResult::stored;
+    const auto continues = [&](size_t at) {
+        return at == 0 ? !groups.empty() && groups.back().gate == pendingTriggers_[0].gate->set
+                       : pendingTriggers_[at].gate == pendingTriggers_[at - 1].gate;
+    };
+    size_t newGroups = 0;
+    for (size_t i = 0; i < pendingTriggers_.size(); ++i) newGroups += continues(i) ? 0 : 1;
+    groups.reserve(groups.size() + newGroups);
+    for (size_t first = 0; first < pendingTriggers_.size();) {
+        size_t end = first + 1;
+        while (end < pendingTriggers_.size() && continues(end)) ++end;
+        if (!continues(first)) {
+            groups.push_back(TriggerGroup{pendingTriggers_[first].gate->set, {}});
+        }
+        std::vector<TriggerEntry>& entries = groups.back().entries;
+        entries.reserve(entries.size() + (end - first));
+        for (size_t i = first; i < end; ++i) entries.push_back(std::move(pendingTriggers_[i].entry));
+        first = end;
+    }
+    pendingTriggers_.clear();
 }
 
 ReferenceLoader::RowResult ReferenceLoader::combinationRow(const Fields& f, int32_t row) {
     if (f[0].empty()) return RowResult::skipped;
-    const auto ruleSet = findByView(db_.ruleSets_, f[1]);
-    if (ruleSet == db_.ruleSets_.end()) {
+    const NamedRuleSet* ruleSet = findRuleSet(f[1]);
+    if (!ruleSet) {
         rowFailure_ = kCombinationRuleMissing;
         return RowResult::stopped;
     }
-    findOrAdd(db_.combinations_, f[0]).push_back(CombinationEntry{std::string(f[2]), &ruleSet->second, row});
+    findOrAdd(db_.combinations_, f[0]).push_back(CombinationEntry{std::string(f[2]), ruleSet->set, row});
     return RowResult::stored;
 }
 

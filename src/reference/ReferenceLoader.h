@@ -65,7 +65,22 @@ private:
     // The number of the rule's data item: the same for every rule that reads
     // it, given from 1 in the order of the rules; 0 past kLargestRuleItem.
     uint8_t itemNumber(const std::string& dataItem);
-    bool forgetTestNumbers();
+    // Once the rules are in: the test and item numbers go, the rule sets are indexed by name.
+    bool finishRules();
+
+    // A rule set as trigger and combination rows name it, found by name in one probe.
+    struct NamedRuleSet {
+        const RuleSet* set = nullptr;
+    };
+    const NamedRuleSet* findRuleSet(std::string_view name) const { return ruleSetsByName_.find(name); }
+
+    // The rows of the trigger code being read wait here until the code
+    // changes, so that each group's entries are allocated once at their size.
+    struct PendingTrigger {
+        const NamedRuleSet* gate;
+        TriggerEntry entry;
+    };
+    void addPendingTriggers();
 
     void noteFailure(const std::string& reason);
     TableResult failTable(TableLoadReport& report, const std::string& reason, TableResult result);
@@ -90,7 +105,10 @@ private:
     TriggerCodeMap* lastTriggerCodes_ = nullptr;
     const std::string* lastTriggerCode_ = nullptr;
     TriggerGroupList* lastGroups_ = nullptr;
-    const RuleSet* lastGate_ = nullptr;
+    const NamedRuleSet* lastGate_ = nullptr;
+    std::vector<PendingTrigger> pendingTriggers_;  // of the code of lastGroups_
+    RuleSet* lastRuleSet_ = nullptr;
+    CodeIndex<NamedRuleSet> ruleSetsByName_;
 
     // What a rule's answer depends on besides the record; the kind follows from the data item.
     struct RuleTest {

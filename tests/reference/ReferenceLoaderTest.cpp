@@ -2,6 +2,7 @@
 // failures that stop loading.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,54 @@ TEST(TriggerTable, OnlyTheLastGroupIsExtended) {
     EXPECT_EQ(groups[0].entries[1].row, 3);  // the header is row 1
     EXPECT_EQ(groups[2].entries.at(0).hrg, "HB11D");
     EXPECT_EQ(groups[2].entries.at(0).row, 5);
+}
+
+// Each group of the code as "gate:hrg hrg", groups joined by "|".
+std::string groupsOf(const ReferenceDatabase& db, const std::string& code) {
+    const TriggerCodeMap* codes = db.findTriggerCodes("Core1", "OPCS");
+    const TriggerGroupList* groups = codes ? codes->lookup(code) : nullptr;
+    std::string shape;
+    for (const TriggerGroup& group : groups ? *groups : TriggerGroupList{}) {
+        shape += (shape.empty() ? "" : "|") + group.gate->name + ":";
+        for (const TriggerEntry& entry : group.entries) shape += (shape.back() == ':' ? "" : " ") + entry.hrg;
+    }
+    return shape;
+}
+
+TEST(TriggerTable, RowsOfACodeThatComesBackOrEndsTheTableJoinItsGroups) {
+    struct Case {
+        const char* name;
+        const char* rows;
+        const char* w371;
+        const char* w372;
+        int rowsLoaded;
+        bool loads = true;
+    } cases[] = {
+        {"a code that comes back under the same gate extends its last group",
+         "Core1,OPCS,W371,A,HB11A,,G1,\nCore1,OPCS,W372,A,HB12A,,G1,\nCore1,OPCS,W371,A,HB11B,,G1,\n"
+         "Core1,OPCS,W371,A,HB11C,,G2,\n",
+         "G1:HB11A HB11B|G2:HB11C", "G1:HB12A", 4},
+        {"a code that comes back under another gate starts a group",
+         "Core1,OPCS,W371,A,HB11A,,G1,\nCore1,OPCS,W372,A,HB12A,,G1,\nCore1,OPCS,W371,A,HB11B,,G2,\n",
+         "G1:HB11A|G2:HB11B", "G1:HB12A", 3},
+        {"the rows before a row that stops the table are kept",
+         "Core1,OPCS,W371,A,HB11A,,G1,\nCore1,OPCS,W371,A,HB11B,,G2,\nCore1,OPCS,W371,Nowhere,HB11C,,G1,\n",
+         "G1:HB11A|G2:HB11B", "", 2, false},
+        {"the last code's rows are kept at the end of the table",
+         "Core1,OPCS,W372,A,HB12A,,G2,\nCore1,OPCS,W371,A,HB11A,,G1,\nCore1,OPCS,W371,A,HB11B,,G1,\n",
+         "G1:HB11A HB11B", "G2:HB12A", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableTexts texts = withRuleSets();
+        texts.triggers += c.rows;
+        PlainTextTables files = tableFiles(texts);
+        auto db = std::make_unique<ReferenceDatabase>();
+        EXPECT_EQ(db->loadFrom(files), c.loads) << db->failureReason();
+        EXPECT_EQ(groupsOf(*db, "W371"), c.w371);
+        EXPECT_EQ(groupsOf(*db, "W372"), c.w372);
+        EXPECT_EQ(db->reports()[kTriggers].rowsLoaded, c.rowsLoaded);
+    }
 }
 
 TEST(TriggerTable, CombinationCodeKindOfCoreAndURadComponentsIsStoredAsOPCS) {
