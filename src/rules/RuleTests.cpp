@@ -15,8 +15,9 @@ namespace {
 
 const std::string kEmpty;
 
-const std::string& valueOrEmpty(const EpisodeRecord& record, std::string_view name) {
-    const std::string* value = record.findValue(name);
+// One of the values the tests read whatever the rule, or the empty text.
+const std::string& namedOrEmpty(const RuleInput& input, RuleItems::Named which) {
+    const std::string* value = input.items.named(input.record, which);
     return value != nullptr ? *value : kEmpty;
 }
 
@@ -45,7 +46,7 @@ bool anyInRangeListed(const Rule& rule, const TextList& array, const RuleInput& 
             if (inList(rule, input, array[i])) return true;
         return false;
     }
-    const std::string& dominant = valueOrEmpty(input.record, "DGVP");
+    const std::string& dominant = namedOrEmpty(input, RuleItems::DominantProcedure);
     bool firstListedSeen = false;
     for (size_t i = range.begin; i < range.end; ++i) {
         if (!inList(rule, input, array[i])) continue;
@@ -64,13 +65,13 @@ const TextList* gateArray(const Rule& rule, const RuleInput& input) {
     if (kindOf(rule) != ArrayField) return nullptr;
     const TextList* array = arrayOf(rule, input);
     if (array == nullptr) return nullptr;
-    if (valueOrEmpty(input.record, "GateTriggerField") != rule.dataItem) return nullptr;
+    if (namedOrEmpty(input, RuleItems::GateTriggerField) != rule.dataItem) return nullptr;
     return array;
 }
 
 // 0-based position just after the triggering code, never before the start.
-size_t afterGate(const EpisodeRecord& record) {
-    const int64_t next = int64_t{leadingWholeNumber(valueOrEmpty(record, "GateTriggerPos"))} + 1;
+size_t afterGate(const RuleInput& input) {
+    const int64_t next = int64_t{leadingWholeNumber(namedOrEmpty(input, RuleItems::GateTriggerPos))} + 1;
     return next < 0 ? 0 : static_cast<size_t>(next);
 }
 
@@ -135,7 +136,7 @@ bool sumDistinctValues(const Rule& rule, const RuleInput& input) {
 bool nextDataItemInList(const Rule& rule, const RuleInput& input) {
     const TextList* array = gateArray(rule, input);
     if (array == nullptr) return false;
-    const size_t next = afterGate(input.record);
+    const size_t next = afterGate(input);
     return next < array->size() && inList(rule, input, (*array)[next]);
 }
 
@@ -143,7 +144,7 @@ bool relDataItemInList(const Rule& rule, const RuleInput& input) {
     const TextList* array = gateArray(rule, input);
     if (array == nullptr) return false;
     // Only the approach and site codes directly after the trigger are looked at.
-    for (size_t i = afterGate(input.record); i < array->size(); ++i) {
+    for (size_t i = afterGate(input); i < array->size(); ++i) {
         const std::string& code = (*array)[i];
         if (!input.approachOrSite.listedOrEmpty(code)) return false;
         if (inList(rule, input, code)) return true;
@@ -159,7 +160,8 @@ bool nestedDataItemInList(const Rule& rule, const RuleInput& input) {
     // codes after it; it passes once it holds threshold different levels.
     boost::container::small_vector<int32_t, 8> levels;
     bool inside = false;
-    const std::string* dominant = input.excludeDominantProcedure ? &valueOrEmpty(input.record, "DGVP") : nullptr;
+    const std::string* dominant =
+        input.excludeDominantProcedure ? &namedOrEmpty(input, RuleItems::DominantProcedure) : nullptr;
     bool dominantMet = false;
     for (size_t i = 0; i < array->size(); ++i) {
         const int64_t position = static_cast<int64_t>(i) + 1;

@@ -27,7 +27,21 @@ public:
         return kept(arraysFound_, arrays_, rule, [&] { return record.findArray(rule.dataItem); });
     }
 
+    // The values the rule tests themselves read, whatever the rule's item.
+    enum Named { GateTriggerField, GateTriggerPos, DominantProcedure, kNamed };
+    const std::string* named(const EpisodeRecord& record, Named which) {
+        static constexpr std::string_view kNames[kNamed] = {"GateTriggerField", "GateTriggerPos", "DGVP"};
+        const unsigned bit = 1u << which;
+        if ((namedFound_ & bit) == 0) {
+            named_[which] = record.findValue(kNames[which]);
+            namedFound_ |= bit;
+        }
+        return named_[which];
+    }
+
 private:
+    unsigned namedFound_ = 0;
+    const std::string* named_[kNamed];
     uint64_t valuesFound_ = 0;  // bit n: values_[n] holds what the record has
     uint64_t arraysFound_ = 0;
     const std::string* values_[kLargestRuleItem + 1];
