@@ -22,8 +22,23 @@ bool readPart(std::string_view part, int32_t& value) {
     return found.digits;
 }
 
+// The usual date, eight digits, read without the general scan of each part;
+// it gives the same parts as the scan.
+bool readDigits(std::string_view text, DateParts& parts) {
+    int32_t value[kDateLength];
+    for (size_t i = 0; i < kDateLength; ++i) {
+        value[i] = text[i] - '0';
+        if (value[i] < 0 || value[i] > 9) return false;
+    }
+    parts.year = ((value[0] * 10 + value[1]) * 10 + value[2]) * 10 + value[3];
+    parts.month = value[4] * 10 + value[5];
+    parts.day = value[6] * 10 + value[7];
+    return true;
+}
+
 bool readDate(std::string_view text, DateParts& parts) {
     if (text.size() != kDateLength) return false;
+    if (readDigits(text, parts)) return true;
     // Every part is read, so a date is unreadable whichever part lacks digits.
     const bool year = readPart(text.substr(0, 4), parts.year);
     const bool month = readPart(text.substr(4, 2), parts.month);
@@ -53,8 +68,8 @@ int64_t dayNumber(const DateParts& date) {
     return date.day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
 }
 
-bool checkDateField(EpisodeRecord& record, const char* field) {
-    const std::string* value = record.findValue(field);
+bool checkDateField(EpisodeRecord& record, const char* field, std::string*& found) {
+    const std::string* value = found = record.findValue(field);
     if (value == nullptr || value->empty()) {
         record.addError(plainError(field, std::string(), IsBlank, EpisodeSection));
         return false;
@@ -84,8 +99,13 @@ int32_t daysBetween(std::string_view start, std::string_view end) {
 }
 
 bool checkDayDates(EpisodeRecord& record) {
-    const bool day = checkDateField(record, "CCDate");
-    const bool discharge = checkDateField(record, "DISDATE");
+    DayDates dates;
+    return checkDayDates(record, dates);
+}
+
+bool checkDayDates(EpisodeRecord& record, DayDates& dates) {
+    const bool day = checkDateField(record, "CCDate", dates.day);
+    const bool discharge = checkDateField(record, "DISDATE", dates.discharge);
     return day && discharge;
 }
 

@@ -3,6 +3,7 @@
 // form YYYYMMDD, checked and counted without anything that can throw.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "records/Records.h"
@@ -22,5 +23,13 @@ int32_t daysBetween(std::string_view start, std::string_view end);
 // "CCDate" and "DISDATE" that is absent, empty or no valid date gets an
 // error entry. Absent items stay absent. True when both are valid dates.
 bool checkDayDates(EpisodeRecord& record);
+
+// The two dates of a day as checkDayDates found them: null for one absent.
+struct DayDates {
+    std::string* day = nullptr;
+    std::string* discharge = nullptr;
+};
+// The same check, keeping the items it found for the steps that read them next.
+bool checkDayDates(EpisodeRecord& record, DayDates& dates);
 
 }  // namespace casemix

@@ -16,17 +16,23 @@ constexpr const char* kNoActivity = "99";
 constexpr const char* kPreterm = "09";
 constexpr const char* kDischargeActivity = "01";
 
+// An item that an earlier step looked for: the one found, or else the
+// item read now (and so added when absent).
+std::string& heldValue(EpisodeRecord& day, std::string* found, std::string_view name) {
+    return found != nullptr ? *found : day.valueRef(name);
+}
+
 // Adds the activity codes that the day's circumstances imply. Every item
 // named here is read (and so added when absent) before any is tested.
-void addDerivedActivities(EpisodeRecord& day) {
-    const std::string& unitFunction = day.valueRef("NCC_CCUF");
-    const int32_t age = leadingWholeNumber(day.valueRef("Age_days"));
-    const int32_t gestation = leadingWholeNumber(day.valueRef("GestLen"));
-    const std::string& band = day.valueRef("PerWtBand");
-    const std::string& date = day.valueRef("CCDate");
-    const std::string& dischargeDate = day.valueRef("DISDATE");
-    const std::string& dischargeMethod = day.valueRef("DISMETH");
-    TextList& codes = day.arrayRef("CCAC");
+void addDerivedActivities(EpisodeRecord& day, const NCCProcessor::DayItems& items) {
+    const std::string& unitFunction = heldValue(day, items.unitFunction, "NCC_CCUF");
+    const int32_t age = leadingWholeNumber(heldValue(day, items.age, "Age_days"));
+    const int32_t gestation = leadingWholeNumber(heldValue(day, items.gestation, "GestLen"));
+    const std::string& band = heldValue(day, items.band, "PerWtBand");
+    const std::string& date = heldValue(day, items.dates.day, "CCDate");
+    const std::string& dischargeDate = heldValue(day, items.dates.discharge, "DISDATE");
+    const std::string& dischargeMethod = heldValue(day, items.dischargeMethod, "DISMETH");
+    TextList& codes = *items.activities;
 
     const bool unit13 = unitFunction == "13";
     const bool wasEmpty = codes.empty();
@@ -49,14 +55,15 @@ bool NCCProcessor::prepare(const ReferenceDatabase& database) {
     database_ = nullptr;
     setFieldLists({}, {}, {});
 
+    // The rules in the order checkDay gives their items.
     auto validator = std::make_unique<EpisodeValidator>(database);
-    validator->addRule("DISMETH", false, "DISMETH");
-    validator->addRule("Age_days", false, "0", "Age_days");
-    validator->addRule("CCAC", true, "CCAC");
-    validator->addRule("NCC_CCUF", false, "NCC_CCUF");
+    everyRule_ = validator->addRule("DISMETH", false, "DISMETH");
+    everyRule_ &= validator->addRule("Age_days", false, "0", "Age_days");
+    everyRule_ &= validator->addRule("CCAC", true, "CCAC");
+    everyRule_ &= validator->addRule("NCC_CCUF", false, "NCC_CCUF");
     // The host sees a fault of the derived band as a fault of the weight it gave.
-    validator->addRule("PerWtBand", false, "", "PerWt", "PerWtBand");
-    validator->addRule("GestLen", false, "0", "GestLen");
+    everyRule_ &= validator->addRule("PerWtBand", false, "", "PerWt", "PerWtBand");
+    everyRule_ &= validator->addRule("GestLen", false, "0", "GestLen");
     validator_ = std::move(validator);
 
     if (!engine_.prepare(database)) return false;
@@ -68,10 +75,18 @@ bool NCCProcessor::prepare(const ReferenceDatabase& database) {
     return true;
 }
 
-bool NCCProcessor::checkDay(EpisodeRecord& day) const {
+bool NCCProcessor::checkDay(EpisodeRecord& day, DayItems& items) const {
     if (validator_ == nullptr) return false;
-    const bool datesValid = checkDayDates(day);
-    const bool fieldsValid = validator_->validate(day);
+    const bool datesValid = checkDayDates(day, items.dates);
+    items.dischargeMethod = day.findValue("DISMETH");
+    items.age = day.findValue("Age_days");
+    items.unitFunction = day.findValue("NCC_CCUF");
+    items.gestation = day.findValue("GestLen");
+    // Without every rule the positions of the rules do not match the items.
+    const EpisodeValidator::ReadField fields[] = {
+        {items.dischargeMethod, nullptr}, {items.age, nullptr},  {nullptr, items.activities},
+        {items.unitFunction, nullptr},    {items.band, nullptr}, {items.gestation, nullptr}};
+    const bool fieldsValid = everyRule_ ? validator_->validate(day, fields) : validator_->validate(day);
     return datesValid && fieldsValid;
 }
 
@@ -81,15 +96,16 @@ void NCCProcessor::processDay(EpisodeRecord& day) const {
         step.reset();
         step.emplace(day, name);
     };
+    DayItems items;
     next("Weight band");
-    deriveWeightBand(day);
-    day.arrayRef("CCAC");
+    items.band = deriveWeightBand(day);
+    items.activities = &day.arrayRef("CCAC");
     next("Validation");
-    if (checkDay(day)) {
+    if (checkDay(day, items)) {
         next("Activities");
-        addDerivedActivities(day);
+        addDerivedActivities(day, items);
         next("NCC hierarchy");
-        hierarchy_.groupDay(day);
+        hierarchy_.groupDay(day, *items.activities);
     }
     next("Outcome");
     // A mode that is not ready still derives the band but cannot group the day.

@@ -24,7 +24,11 @@ void NccHierarchy::reset() {
 
 bool NccHierarchy::groupDay(EpisodeRecord& day) const {
     if (!ready_) return false;
-    const TextList& codes = day.arrayRef("CCAC");
+    return groupDay(day, day.arrayRef("CCAC"));
+}
+
+bool NccHierarchy::groupDay(EpisodeRecord& day, const TextList& codes) const {
+    if (!ready_) return false;
     // Unlike the paediatric ranking, a rank of 0 dominates.
     const int32_t position = highestRanked(codes, *hierarchy_, RankSearch{-1, {}, size_t(-1), true}).position;
     if (day.observer != nullptr) [[unlikely]]

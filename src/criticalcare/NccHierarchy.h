@@ -20,6 +20,8 @@ public:
 
     // False when not prepared; a day without a ranked code is left ungrouped.
     bool groupDay(EpisodeRecord& day) const;
+    // The same, where codes is the day's "CCAC" that the caller holds.
+    bool groupDay(EpisodeRecord& day, const TextList& codes) const;
 
 private:
     const CodeList* hierarchy_ = nullptr;

@@ -46,11 +46,11 @@ std::string weightBand(std::string_view weight) {
     return thousandths <= kLowBandLimit ? "0001_2000" : "2001_9999";
 }
 
-void deriveWeightBand(EpisodeRecord& day) {
+std::string* deriveWeightBand(EpisodeRecord& day) {
     const std::string* weight = day.findValue("PerWt");
-    if (weight == nullptr) return;
-    if (day.findValue("PerWtBand") != nullptr) return;  // a band given with the day stands
-    day.setValue("PerWtBand", weightBand(*weight));
+    std::string* band = day.findValue("PerWtBand");
+    if (weight == nullptr || band != nullptr) return band;  // a band given with the day stands
+    return &day.values.try_emplace("PerWtBand", weightBand(*weight)).first->second;
 }
 
 }  // namespace casemix

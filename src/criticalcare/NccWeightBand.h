@@ -15,6 +15,7 @@ namespace casemix {
 std::string weightBand(std::string_view weight);
 
 // Adds "PerWtBand" from "PerWt" when the day has a weight and no band yet.
-void deriveWeightBand(EpisodeRecord& day);
+// Returns the day's band item, given or added; null when it has none.
+std::string* deriveWeightBand(EpisodeRecord& day);
 
 }  // namespace casemix

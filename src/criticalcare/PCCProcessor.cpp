@@ -17,8 +17,7 @@ constexpr const char* kNoActivity = "99";
 
 // Keeps "13" while fewer than seven earlier days kept it, and gives a day
 // with no activity left the stand-in code.
-void normaliseActivities(EpisodeRecord& day, int32_t& daysWith13) {
-    TextList& codes = day.arrayRef("CCAC");
+void normaliseActivities(TextList& codes, int32_t& daysWith13) {
     bool kept13 = false;
     size_t remaining = 0;
     for (std::string& code : codes) {
@@ -34,12 +33,18 @@ void normaliseActivities(EpisodeRecord& day, int32_t& daysWith13) {
     if (remaining == 0) codes.emplace_back(kNoActivity);
 }
 
+// An item that an earlier step looked for: the one found, or else the
+// item read now (and so added when absent).
+std::string& heldValue(EpisodeRecord& day, std::string* found, std::string_view name) {
+    return found != nullptr ? *found : day.valueRef(name);
+}
+
 // The discharge method "4" stands on the discharge day only; every other
 // day of the stay carries "9". All three items are read, present or not.
-void normaliseDischargeMethod(EpisodeRecord& day) {
-    std::string& method = day.valueRef("DISMETH");
-    const std::string& date = day.valueRef("CCDate");
-    const std::string& dischargeDate = day.valueRef("DISDATE");
+void normaliseDischargeMethod(EpisodeRecord& day, const PCCProcessor::DayItems& items) {
+    std::string& method = heldValue(day, items.dischargeMethod, "DISMETH");
+    const std::string& date = heldValue(day, items.dates.day, "CCDate");
+    const std::string& dischargeDate = heldValue(day, items.dates.discharge, "DISDATE");
     if (method == "4" && date != dischargeDate) method = "9";
 }
 
@@ -51,12 +56,13 @@ bool PCCProcessor::prepare(const ReferenceDatabase& database) {
     database_ = nullptr;
     setFieldLists({}, {}, {});
 
+    // The rules in the order checkDay gives their items.
     auto validator = std::make_unique<EpisodeValidator>(database);
-    validator->addRule("PCC_CCUF", false, "PCC_CCUF");
-    validator->addRule("CCAC", true, "CCAC");
-    validator->addRule("DISMETH", false, "DISMETH");
-    validator->addRule("ICD", true, "Diagnosis");
-    validator->addRule("OPCS", true, "Procedure");
+    everyRule_ = validator->addRule("PCC_CCUF", false, "PCC_CCUF");
+    everyRule_ &= validator->addRule("CCAC", true, "CCAC");
+    everyRule_ &= validator->addRule("DISMETH", false, "DISMETH");
+    everyRule_ &= validator->addRule("ICD", true, "Diagnosis");
+    everyRule_ &= validator->addRule("OPCS", true, "Procedure");
     validator_ = std::move(validator);
 
     if (!engine_.prepare(database)) return false;
@@ -68,13 +74,23 @@ bool PCCProcessor::prepare(const ReferenceDatabase& database) {
     return true;
 }
 
-bool PCCProcessor::checkDay(EpisodeRecord& day) const {
+bool PCCProcessor::checkDay(EpisodeRecord& day, DayItems& items) const {
     if (validator_ == nullptr) return false;
-    const bool datesValid = checkDayDates(day);
+    const bool datesValid = checkDayDates(day, items.dates);
     // Codes are validated and grouped in upper case, and kept so.
-    upperCaseCodes(day.arrayRef("Diagnosis"));
-    upperCaseCodes(day.arrayRef("Procedure"));
-    const bool fieldsValid = validator_->validate(day);
+    TextList& diagnoses = day.arrayRef("Diagnosis");
+    TextList& procedures = day.arrayRef("Procedure");
+    upperCaseCodes(diagnoses);
+    upperCaseCodes(procedures);
+    items.activities = day.findArray("CCAC");
+    items.dischargeMethod = day.findValue("DISMETH");
+    // Without every rule the positions of the rules do not match the items.
+    const EpisodeValidator::ReadField fields[] = {{day.findValue("PCC_CCUF"), nullptr},
+                                                  {nullptr, items.activities},
+                                                  {items.dischargeMethod, nullptr},
+                                                  {nullptr, &diagnoses},
+                                                  {nullptr, &procedures}};
+    const bool fieldsValid = everyRule_ ? validator_->validate(day, fields) : validator_->validate(day);
     return datesValid && fieldsValid;
 }
 
@@ -84,14 +100,17 @@ void PCCProcessor::processDay(EpisodeRecord& day, StayCounters& counters) const 
         step.reset();
         step.emplace(day, name);
     };
+    DayItems items;
     next("Validation");
-    const bool ok = checkDay(day);
+    const bool ok = checkDay(day, items);
     next("Activities");
-    normaliseActivities(day, counters.daysWith13);
-    normaliseDischargeMethod(day);
+    // Validation never adds the activity list: a day without one gets it now.
+    TextList& codes = items.activities != nullptr ? *items.activities : day.arrayRef("CCAC");
+    normaliseActivities(codes, counters.daysWith13);
+    normaliseDischargeMethod(day, items);
     next("PCC hierarchy");
     // A day with faults is not grouped and leaves the runs as they are.
-    if (ok) hierarchy_.groupDay(day, counters.run52, counters.run53);
+    if (ok) hierarchy_.groupDay(day, codes, counters.run52, counters.run53);
     next("Outcome");
     // A mode that is not ready still normalises the day but cannot group it.
     if (day.errors.empty() && ready()) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "criticalcare/CriticalCareDates.h"
 #include "criticalcare/PccHierarchy.h"
 #include "grouping/EpisodeValidator.h"
 #include "grouping/IModeProcessor.h"
@@ -20,6 +21,14 @@ public:
     // Always true: every outcome is carried by the records.
     bool process(SpellRecord& spell) const override;
 
+    // The items of one day that several steps read, each found once; null
+    // for one absent when it was looked for. The records never move an item.
+    struct DayItems {
+        DayDates dates;
+        TextList* activities = nullptr;
+        std::string* dischargeMethod = nullptr;
+    };
+
 private:
     // What one call of process carries from day to day.
     struct StayCounters {
@@ -30,10 +39,12 @@ private:
 
     // Prepared far enough to group: a day cannot succeed otherwise.
     bool ready() const { return validator_ != nullptr && hierarchy_.ready(); }
-    bool checkDay(EpisodeRecord& day) const;
+    bool checkDay(EpisodeRecord& day, DayItems& items) const;
     void processDay(EpisodeRecord& day, StayCounters& counters) const;
 
     std::unique_ptr<EpisodeValidator> validator_;
+    // Every validation rule was added, so each has its item in DayItems.
+    bool everyRule_ = false;
     const ReferenceDatabase* database_ = nullptr;
     RuleEngine engine_;
     PccHierarchy hierarchy_;

@@ -34,19 +34,25 @@ void PccHierarchy::reset() {
 
 bool PccHierarchy::dominantCode(EpisodeRecord& day, int32_t& position) const {
     if (hierarchy_ == nullptr) return false;
-    const TextList& codes = day.arrayRef("CCAC");
+    return markDominant(day, day.arrayRef("CCAC"), position) != nullptr;
+}
+
+std::string* PccHierarchy::markDominant(EpisodeRecord& day, const TextList& codes, int32_t& position) const {
     // A code must rank above 0 to dominate.
     const RankedCode best = highestRanked(codes, *hierarchy_, RankSearch{0, {}, size_t(-1), true});
     if (day.observer != nullptr) [[unlikely]]
         day.observer->codesRanked(day, *hierarchy_, codes, best.found() ? size_t(best.position) : codes.size());
-    if (!best.found()) return false;
+    if (!best.found()) return nullptr;
     position = best.position;
-    day.setValue("DomCC", codes[static_cast<size_t>(best.position)]);
-    return true;
+    const std::string& code = codes[static_cast<size_t>(best.position)];
+    auto [item, added] = day.values.try_emplace("DomCC", code);
+    if (!added) item->second = code;
+    return &item->second;
 }
 
-void PccHierarchy::apply(EpisodeRecord& day, int32_t position) const {
-    const std::string& dominant = day.valueRef("DomCC");
+void PccHierarchy::apply(EpisodeRecord& day, int32_t position) const { apply(day, day.valueRef("DomCC"), position); }
+
+void PccHierarchy::apply(EpisodeRecord& day, const std::string& dominant, int32_t position) const {
     const TriggerCandidates triggers = activities_.find(dominant);
     // The rules read the gate whether or not the code has rule sets.
     writeGateValues(day, "Procedure", position);
@@ -61,30 +67,36 @@ void PccHierarchy::apply(EpisodeRecord& day, int32_t position) const {
     if (refined != nullptr) day.setValue("HRG", refined->hrg);
 }
 
-void PccHierarchy::extendRun(EpisodeRecord& day, const std::string& hrg, const std::string& dominant,
-                             int32_t& position, int32_t& run, const char* code, const char* longStayCode) const {
+void PccHierarchy::extendRun(EpisodeRecord& day, TextList& codes, const std::string& hrg,
+                             const std::string& dominant, int32_t& position, int32_t& run, const char* code,
+                             const char* longStayCode) const {
     if (hrg != kLongRunHrg || dominant != code) {
         run = 0;
         return;
     }
     ++run;
     if (run <= kDaysBeforeLongStay) return;
-    for (std::string& activity : day.arrayRef("CCAC"))
+    for (std::string& activity : codes)
         if (activity == code) activity = longStayCode;
-    if (dominantCode(day, position)) apply(day, position);
+    if (const std::string* regrouped = markDominant(day, codes, position)) apply(day, *regrouped, position);
 }
 
 bool PccHierarchy::groupDay(EpisodeRecord& day, int32_t& run52, int32_t& run53) const {
     if (!ready_) return false;
+    return groupDay(day, day.arrayRef("CCAC"), run52, run53);
+}
+
+bool PccHierarchy::groupDay(EpisodeRecord& day, TextList& codes, int32_t& run52, int32_t& run53) const {
+    if (!ready_) return false;
     int32_t position = 0;
     // A day without a dominant code is not grouped and leaves the runs as they are.
-    if (!dominantCode(day, position)) return true;
-    apply(day, position);
+    const std::string* dominant = markDominant(day, codes, position);
+    if (dominant == nullptr) return true;
+    apply(day, *dominant, position);
     // Both runs read the day's current items: a regrouping by the first shows in the second.
     const std::string& hrg = day.valueRef("HRG");
-    const std::string& dominant = day.valueRef("DomCC");
-    extendRun(day, hrg, dominant, position, run52, "52", "57");
-    extendRun(day, hrg, dominant, position, run53, "53", "58");
+    extendRun(day, codes, hrg, *dominant, position, run52, "52", "57");
+    extendRun(day, codes, hrg, *dominant, position, run53, "53", "58");
     return true;
 }
 

@@ -31,13 +31,19 @@ public:
     // Groups the day and carries the two runs of consecutive "XB06Z" days
     // across the stay; false when not prepared.
     bool groupDay(EpisodeRecord& day, int32_t& run52, int32_t& run53) const;
+    // The same, where codes is the day's "CCAC" that the caller holds.
+    bool groupDay(EpisodeRecord& day, TextList& codes, int32_t& run52, int32_t& run53) const;
 
 private:
+    // dominantCode on the day's codes: the "DomCC" item set, or null.
+    std::string* markDominant(EpisodeRecord& day, const TextList& codes, int32_t& position) const;
+    // apply, where dominant is the day's "DomCC".
+    void apply(EpisodeRecord& day, const std::string& dominant, int32_t position) const;
     // One run: its day is counted, and from the 91st day on the code is
     // replaced by its long-stay form and the day regrouped.
-    // hrg and dominant are the day's "HRG" and "DomCC".
-    void extendRun(EpisodeRecord& day, const std::string& hrg, const std::string& dominant, int32_t& position,
-                   int32_t& run, const char* code, const char* longStayCode) const;
+    // codes, hrg and dominant are the day's "CCAC", "HRG" and "DomCC".
+    void extendRun(EpisodeRecord& day, TextList& codes, const std::string& hrg, const std::string& dominant,
+                   int32_t& position, int32_t& run, const char* code, const char* longStayCode) const;
 
     const CodeList* hierarchy_ = nullptr;
     TriggerLookup activities_;
