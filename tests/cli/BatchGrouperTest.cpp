@@ -5,8 +5,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -101,6 +106,47 @@ TEST(BatchGroup, AnyChunksOnAnyThreadsWriteWhatOneThreadWrites) {
             }
         }
     }
+}
+
+// A chunk that takes long to group holds the others back: the threads run
+// ahead of it by no more than the chunks in flight, whatever the input's
+// length, and what they grouped meanwhile is still written after it.
+TEST(BatchGroup, ASlowChunkHoldsTheOthersBackByTheChunksInFlight) {
+    const std::string lines = testing::readWholeFile(std::string(CASEMIX_SOURCE_DIR) + "/examples/em.jsonl");
+    std::string input;
+    while (std::count(input.begin(), input.end(), '\n') < 3000) input += lines;
+    const JsonLinesFormatter formatter;
+    BatchSettings whole;
+    whole.chunkBytes = input.size() * 2;
+    const Written expected = run(input, formatter, whole, false, 1 << 20);
+
+    // Chunks of a line or a few: the 12 in flight hold some dozens of lines.
+    constexpr int64_t kFarAhead = 200;
+    std::mutex lock;
+    std::condition_variable movedOn;
+    int64_t furthest = 0;         // the furthest line grouped so far
+    int64_t furthestWhileHeld = 0;
+    BatchSettings settings;
+    settings.jobs = 6;
+    settings.chunkBytes = 1;
+    settings.chunksPerJob = 2;
+    settings.observe = [&](unsigned, const GroupingWork& work, std::string_view) {
+        std::unique_lock held(lock);
+        if (work.line != 1) {
+            furthest = std::max(furthest, work.line);
+            movedOn.notify_all();
+            return;
+        }
+        // The first line waits for the others to run far ahead, which they
+        // must not: the wait ends at its time limit.
+        movedOn.wait_for(held, std::chrono::milliseconds(300), [&] { return furthest > kFarAhead; });
+        furthestWhileHeld = furthest;
+    };
+    const Written got = run(input, formatter, settings, false, 1 << 20);
+    EXPECT_GT(furthestWhileHeld, 1) << "the other threads went on grouping";
+    EXPECT_LE(furthestWhileHeld, kFarAhead);
+    EXPECT_TRUE(got.out == expected.out) << "the outputs differ";
+    EXPECT_EQ(got.diagnostics, expected.diagnostics);
 }
 
 }  // namespace
