@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "cli/BatchGrouper.h"
 #include "cli/CsvResultFormatter.h"
 #include "cli/PluginLibrary.h"
+#include "cli/RequestSource.h"
 
 namespace casemix::cli {
 namespace {
@@ -147,6 +149,66 @@ TEST(BatchGroup, ASlowChunkHoldsTheOthersBackByTheChunksInFlight) {
     EXPECT_LE(furthestWhileHeld, kFarAhead);
     EXPECT_TRUE(got.out == expected.out) << "the outputs differ";
     EXPECT_EQ(got.diagnostics, expected.diagnostics);
+}
+
+// Requests one by one from the lines of a text; running out of memory at
+// the request numbered failAt (from 1), if given.
+class LinesSource : public RequestSource {
+public:
+    LinesSource(const std::string& text, int64_t failAt) : text_(text), failAt_(failAt) {}
+    bool next(GroupingWork& work) override {
+        if (at_ >= text_.size()) return false;
+        if (++line_ == failAt_) throw std::bad_alloc();
+        const size_t feed = std::min(text_.find('\n', at_), text_.size());
+        work = GroupingWork{};
+        work.request = text_.substr(at_, feed - at_);
+        work.key = std::to_string(line_);
+        work.records = 1;
+        work.line = line_;
+        at_ = feed + 1;
+        work.inputEnd = std::min(at_, text_.size());
+        return true;
+    }
+
+private:
+    const std::string& text_;
+    const int64_t failAt_;
+    size_t at_ = 0;
+    int64_t line_ = 0;
+};
+
+// Memory running out while the requests are read ends the run with that
+// failure, and what was claimed before it is still grouped and written, in
+// order, however many threads are at work.
+TEST(BatchGroup, RunningOutOfMemoryWhileReadingWritesWhatWasReadBefore) {
+    std::string input;
+    for (int copy = 0; copy < 20; ++copy)
+        input += testing::readWholeFile(std::string(CASEMIX_SOURCE_DIR) + "/examples/em.jsonl");
+    const JsonLinesFormatter formatter;
+    const auto group = [&](int64_t failAt, unsigned jobs, std::string& out) {
+        LinesSource source(input, failAt);
+        BatchSettings settings;
+        settings.jobs = jobs;
+        settings.requestsPerChunk = 3;
+        FILE* file = std::tmpfile();
+        GroupingSummary summary;
+        BatchProgress progress;
+        const BatchOutcome outcome = BatchGrouper(demoGrouper(), formatter, settings).run(source, file, stderr, summary, progress);
+        out = contents(file);
+        std::fclose(file);
+        return outcome.failure;
+    };
+    // The chunk being read when memory ran out (requests 199 to 201) is lost with it.
+    std::string whole;
+    ASSERT_EQ(group(0, 1, whole), "");
+    size_t cut = 0;
+    for (int line = 0; line < 198; ++line) cut = whole.find('\n', cut) + 1;
+    const std::string expected = whole.substr(0, cut);
+    for (const unsigned jobs : {1u, 6u}) {
+        std::string out;
+        EXPECT_EQ(group(201, jobs, out), "out of memory while reading the input") << jobs << " jobs";
+        EXPECT_TRUE(out == expected) << jobs << " jobs: the outputs differ";
+    }
 }
 
 }  // namespace
