@@ -93,8 +93,10 @@ public:
         return chunk;
     }
 
-    // No chunk is taken any more: reading failed in a way that leaves a
-    // chunk never to be completed, so none after it is written.
+    // Memory ran out while a chunk was read: a thread that comes for a
+    // ticket after this claims no chunk. The chunks claimed before are
+    // still grouped and written; one left half-read (a file's range) is
+    // never completed, so none after it is written.
     void stop(const std::string& failure) {
         {
             std::lock_guard lock(failureLock_);
