@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,14 +33,13 @@ struct Fault {
     std::string detail;
 };
 
-// A chunk is used again once written: its buffers keep their usual room, so
-// a long run allocates nothing for chunks after its start and its memory
-// cannot creep up with the input's length.
+// What a chunk of the input gave, kept until its turn to be written. The
+// input itself stays with the thread that groups it (see Worker), as it is
+// not needed once grouped. A chunk is used again once written: its output
+// keeps its usual room, so a long run allocates nothing for chunks after
+// its start and its memory cannot creep up with the input's length.
 struct Chunk {
     uint64_t sequence = 0;
-    LineChunk input;                  // JSON lines input
-    std::vector<GroupingWork> work;   // a CSV extract: the first `used` entries are this chunk's
-    size_t used = 0;
     ByteBuffer output;
     std::vector<Fault> faults;        // in input order
     bool relativeLines = false;       // the faults' lines count from the chunk's first line, as 1
@@ -49,99 +48,107 @@ struct Chunk {
     uint64_t inputEnd = 0;
     bool readFailed = false;
 
-    GroupingWork& nextWork() {
-        if (used == work.size()) work.emplace_back();
-        return work[used];
-    }
-    // Back to empty; buffers grown beyond their usual room give the memory back.
-    void recycle(size_t inputBytes, size_t outputBytes) {
-        used = 0;
+    // Back to empty; an output grown beyond its usual room gives the memory back.
+    void recycle(size_t outputBytes) {
         faults.clear();
         lineCount = records = 0;
         inputEnd = 0;
         readFailed = relativeLines = false;
         output.clear();
         output.shrinkTo(outputBytes);
-        input.bytes.clear();
-        input.bytes.shrinkTo(inputBytes);
     }
 };
 
-// The chunks in flight, and whose turn it is to be written.
-class ChunkPool {
+// The chunks in flight, a fixed number used in turn: the chunk of sequence
+// s takes the place s % count. A thread takes one of count tickets before
+// it claims a chunk of the input and the ticket comes back once that chunk
+// is written, so the chunks claimed and not yet written are never more
+// than the places and the place of a chunk claimed is always free. A slow
+// chunk holds the others back by at most the chunks in flight. Only
+// threads ready to read and group claim chunks: one that waits for a
+// ticket holds no chunk that the others would wait for.
+class ChunkRing {
 public:
     // Each chunk gets its usual room at once: grown step by step, its
     // buffers would leave the smaller blocks behind in the heap.
-    ChunkPool(size_t count, size_t inputRoom, size_t outputRoom) : chunks_(count), waiting_(count, nullptr) {
-        for (Chunk& chunk : chunks_) {
-            chunk.input.bytes.reserve(inputRoom);
-            chunk.output.reserve(outputRoom);
-            free_.push_back(&chunk);
-        }
+    ChunkRing(size_t count, size_t outputRoom)
+        : chunks_(count), completed_(count), tickets_(static_cast<std::ptrdiff_t>(count)) {
+        for (Chunk& chunk : chunks_) chunk.output.reserve(outputRoom);
     }
 
-    // A chunk to fill, once one is free; null once the input has ended.
-    Chunk* acquire() {
-        std::unique_lock lock(mutex_);
-        roomForChunk_.wait(lock, [&] { return !free_.empty() || inputEnded_; });
-        if (inputEnded_) return nullptr;
-        Chunk* chunk = free_.back();
-        free_.pop_back();
+    // Waits for a ticket, to claim a chunk of the input with; false once
+    // the run has stopped.
+    bool enter() {
+        tickets_.acquire();
+        if (!stopped_.load(std::memory_order_acquire)) return true;
+        tickets_.release();  // for the next thread to see the stop
+        return false;
+    }
+    // The ticket back, unused: the input had no chunk left.
+    void leave() { tickets_.release(); }
+    // The chunk to fill with the input of sequence, claimed with a ticket.
+    Chunk& chunkFor(uint64_t sequence) {
+        Chunk& chunk = chunks_[sequence % chunks_.size()];
+        chunk.sequence = sequence;
         return chunk;
     }
-    // The input ended before the chunk was filled (failure: why, if it failed).
-    void endInput(Chunk* unused, const std::string& failure) {
+
+    // Memory ran out while a chunk was read: a thread that comes for a
+    // ticket after this claims no chunk. The chunks claimed before are
+    // still grouped and written; one left half-read (a file's range) is
+    // never completed, so none after it is written.
+    void stop(const std::string& failure) {
         {
-            std::lock_guard lock(mutex_);
-            free_.push_back(unused);
-            inputEnded_ = true;
-            if (readFailure_.empty()) readFailure_ = failure;
+            std::lock_guard lock(failureLock_);
+            if (failure_.empty()) failure_ = failure;
         }
-        roomForChunk_.notify_all();
+        stopped_.store(true, std::memory_order_release);
+        tickets_.release();
     }
-    std::string readFailure() const {
-        std::lock_guard lock(mutex_);
-        return readFailure_;
+    std::string failure() const {
+        std::lock_guard lock(failureLock_);
+        return failure_;
     }
 
     // A grouped chunk. The thread that completes the chunk whose turn it is
     // writes it, and then each following one that is complete; meanwhile
-    // others go on grouping.
+    // others go on grouping. The completed mark and the writer's flag are
+    // each set before the other is read, so a chunk completed while the
+    // writer gives up its turn is seen by one of the two.
     template <typename Write>
-    void complete(Chunk* chunk, Write write) {
-        std::unique_lock lock(mutex_);
-        waiting_[chunk->sequence % waiting_.size()] = chunk;
-        if (writing_) return;
-        writing_ = true;
+    void complete(Chunk& chunk, Write write) {
+        const size_t count = chunks_.size();
+        completed_[chunk.sequence % count].store(chunk.sequence + 1, std::memory_order_seq_cst);
         for (;;) {
-            Chunk*& slot = waiting_[nextToWrite_ % waiting_.size()];
-            if (slot == nullptr || slot->sequence != nextToWrite_) break;
-            Chunk* next = slot;
-            slot = nullptr;
-            lock.unlock();
-            write(*next);
-            lock.lock();
-            ++nextToWrite_;
-            free_.push_back(next);
-            roomForChunk_.notify_one();
+            if (writing_.exchange(true, std::memory_order_seq_cst)) return;
+            const uint64_t first = written_;
+            while (completed_[written_ % count].load(std::memory_order_acquire) == written_ + 1) {
+                write(chunks_[written_ % count]);
+                ++written_;
+            }
+            const uint64_t next = written_;
+            writing_.store(false, std::memory_order_seq_cst);
+            // The tickets go back once the turn to write is given up, so
+            // that waking a waiting thread (a system call) holds back no
+            // other chunk's writing.
+            if (next > first) tickets_.release(static_cast<std::ptrdiff_t>(next - first));
+            if (completed_[next % count].load(std::memory_order_seq_cst) != next + 1) return;
         }
-        writing_ = false;
     }
 
 private:
     std::vector<Chunk> chunks_;
-    mutable std::mutex mutex_;
-    std::condition_variable roomForChunk_;
-    std::vector<Chunk*> free_;
-    // Chunks in flight have sequences within waiting_.size() of the next to write.
-    std::vector<Chunk*> waiting_;
-    uint64_t nextToWrite_ = 0;
-    bool writing_ = false;
-    bool inputEnded_ = false;
-    std::string readFailure_;
+    // For each place, one more than the sequence of the last chunk completed there.
+    std::vector<std::atomic<uint64_t>> completed_;
+    std::counting_semaphore<> tickets_;
+    uint64_t written_ = 0;  // chunks written so far; the writer's, handed on with the turn
+    std::atomic<bool> writing_{false};
+    std::atomic<bool> stopped_{false};
+    mutable std::mutex failureLock_;
+    std::string failure_;
 };
 
-// The writer's side, used by one thread at a time (the pool hands the turn on).
+// The writer's side, used by one thread at a time (the ring hands the turn on).
 class OrderedOutput {
 public:
     OrderedOutput(FILE* out, FILE* diagnostics, bool flushEach, BatchProgress& progress)
@@ -218,8 +225,24 @@ struct OutputRoom {
 
 // What one grouping thread keeps from request to request.
 struct Worker {
-    Worker(unsigned job, uint64_t limit) : job(job), buffer(ResponseBuffer::kMinimumSize, limit) {}
+    Worker(unsigned job, uint64_t limit, size_t inputRoom) : job(job), buffer(ResponseBuffer::kMinimumSize, limit) {
+        input.bytes.reserve(inputRoom);
+    }
+    GroupingWork& nextWork() {
+        if (used == work.size()) work.emplace_back();
+        return work[used];
+    }
+    // Done with the input; memory beyond its usual room goes back.
+    void recycleInput(size_t inputRoom) {
+        used = 0;
+        input.bytes.clear();
+        input.bytes.shrinkTo(inputRoom);
+    }
+
     unsigned job;
+    LineChunk input;                 // the chunk being grouped, of JSON lines
+    std::vector<GroupingWork> work;  // of a CSV extract: the first `used` entries
+    size_t used = 0;
     GroupingWork observed;  // a JSON line as the observer sees it
     GroupingSummary summary;  // of the responses this thread wrote
     ResponseBuffer buffer;  // for responses that are formatted rather than written as they stand
@@ -244,7 +267,7 @@ public:
     bool needsLineNumbers() const { return !asItStands_ || observe_ != nullptr; }
 
     void groupLines(Chunk& chunk, Worker& worker) const {
-        const LineChunk& in = chunk.input;
+        const LineChunk& in = worker.input;
         chunk.relativeLines = true;
         chunk.inputEnd = in.inputEnd;
         chunk.readFailed = in.readFailed;
@@ -269,8 +292,8 @@ public:
     }
 
     void groupRequests(Chunk& chunk, Worker& worker) const {
-        for (size_t i = 0; i < chunk.used; ++i) {
-            const GroupingWork& work = chunk.work[i];
+        for (size_t i = 0; i < worker.used; ++i) {
+            const GroupingWork& work = worker.work[i];
             worker.key = work.key;
             const std::string_view response =
                 work.fault.empty() ? groupGuarded(chunk, worker, work.request, work.line, work.records)
@@ -300,7 +323,7 @@ private:
     }
 
     void groupLine(Chunk& chunk, Worker& worker, std::string_view line, int64_t number) const {
-        const int64_t lineNumber = chunk.input.firstLine + number - 1;  // with needsLineNumbers()
+        const int64_t lineNumber = worker.input.firstLine + number - 1;  // with needsLineNumbers()
         setKey(worker, lineNumber);
         std::string_view request;
         const std::string_view response = groupLineText(chunk, worker, line, number, request);
@@ -415,38 +438,38 @@ BatchOutcome runChunks(const BatchSettings& settings, size_t inputRoom, const Re
     const unsigned jobs = std::max(1u, settings.jobs);
     // A chunk's output is given room for responses somewhat longer than its requests.
     const size_t outputBytes = settings.chunkBytes + settings.chunkBytes / 2 + (16 << 10);
-    ChunkPool pool(std::max<size_t>(2, settings.chunksPerJob * jobs), inputRoom, outputBytes);
+    ChunkRing ring(std::max<size_t>(2, settings.chunksPerJob * jobs), outputBytes);
     OrderedOutput output(out, diagnostics, settings.answerAsItComes, progress);
     std::string header;
     formatter.header(header);
     output.writeHeader(header);
     const auto write = [&](Chunk& chunk) {
         output.write(chunk);
-        chunk.recycle(inputRoom, outputBytes);
+        chunk.recycle(outputBytes);
     };
     std::vector<std::unique_ptr<Worker>> workers;
-    for (unsigned job = 0; job < jobs; ++job) workers.push_back(std::make_unique<Worker>(job, settings.maxResponse));
+    for (unsigned job = 0; job < jobs; ++job) workers.push_back(std::make_unique<Worker>(job, settings.maxResponse, inputRoom));
     std::vector<std::thread> threads;
     threads.reserve(jobs);
     for (unsigned job = 0; job < jobs; ++job) {
         threads.emplace_back([&, job] {
             Worker& worker = *workers[job];
-            while (Chunk* chunk = pool.acquire()) {
-                bool claimed = false;
-                std::string failure;
+            while (ring.enter()) {
+                Chunk* chunk = nullptr;
                 try {
-                    claimed = claim(*chunk);
+                    chunk = claim(ring, worker);
                 } catch (const std::bad_alloc&) {
                     // What was read before is still grouped and written; the run fails.
-                    failure = "out of memory while reading the input";
+                    ring.stop("out of memory while reading the input");
+                    break;
                 }
-                if (!claimed) {
-                    chunk->recycle(inputRoom, outputBytes);
-                    pool.endInput(chunk, failure);
+                if (chunk == nullptr) {
+                    ring.leave();
                     break;
                 }
                 group(*chunk, worker);
-                pool.complete(chunk, write);
+                worker.recycleInput(inputRoom);
+                ring.complete(*chunk, write);
             }
         });
     }
@@ -455,7 +478,7 @@ BatchOutcome runChunks(const BatchSettings& settings, size_t inputRoom, const Re
     output.flush();
     BatchOutcome outcome;
     if (output.error() != 0) outcome.failure = std::string("writing the results failed: ") + std::strerror(output.error());
-    else outcome.failure = pool.readFailure();
+    else outcome.failure = ring.failure();
     return outcome;
 }
 
@@ -478,7 +501,14 @@ BatchOutcome BatchGrouper::run(const JsonLinesInput& input, FILE* out, FILE* dia
     ChunkReader reader(input.fd, input.alreadyRead, input.alreadyEnded, reading);
     BatchOutcome outcome = runChunks(
         settings, reader.usualRoom(), formatter_, out, diagnostics, summary, progress,
-        [&](Chunk& chunk) { return reader.next(chunk.input, chunk.sequence); },
+        [&](ChunkRing& ring, Worker& worker) {
+            Chunk* taken = nullptr;
+            const bool read = reader.next([&](uint64_t sequence) -> LineChunk& {
+                taken = &ring.chunkFor(sequence);
+                return worker.input;
+            });
+            return read ? taken : nullptr;
+        },
         [&](Chunk& chunk, Worker& worker) { grouper.groupLines(chunk, worker); });
     // Nothing after a failed read is written: the lines written are those read before it.
     if (const int error = reader.error(); error != 0)
@@ -494,30 +524,31 @@ BatchOutcome BatchGrouper::run(RequestSource& source, FILE* out, FILE* diagnosti
     bool sourceEnded = false;
     uint64_t sequence = 0;
     // The extract is read in turn: its rows are assembled into requests as they come.
-    const auto claim = [&](Chunk& chunk) {
+    const auto claim = [&](ChunkRing& ring, Worker& worker) -> Chunk* {
         std::lock_guard lock(sourceLock);
-        if (sourceEnded) return false;
+        if (sourceEnded) return nullptr;
+        Chunk* const chunk = &ring.chunkFor(sequence);
         size_t bytes = 0;
         try {
-            while (chunk.used < settings_.requestsPerChunk && bytes < settings_.chunkBytes) {
-                GroupingWork& work = chunk.nextWork();
+            while (worker.used < settings_.requestsPerChunk && bytes < settings_.chunkBytes) {
+                GroupingWork& work = worker.nextWork();
                 if (!source.next(work)) {
                     sourceEnded = true;
                     break;
                 }
                 bytes += work.request.size();
-                chunk.records += work.records;
-                chunk.inputEnd = work.inputEnd;
-                ++chunk.used;
+                chunk->records += work.records;
+                chunk->inputEnd = work.inputEnd;
+                ++worker.used;
                 if (settings_.answerAsItComes && !source.requestWaiting()) break;
             }
         } catch (...) {
             sourceEnded = true;
             throw;
         }
-        if (chunk.used == 0) return false;
-        chunk.sequence = sequence++;
-        return true;
+        if (worker.used == 0) return nullptr;
+        ++sequence;
+        return chunk;
     };
     BatchOutcome outcome = runChunks(settings_, 0, formatter_, out, diagnostics, summary, progress, claim,
                                      [&](Chunk& chunk, Worker& worker) { grouper.groupRequests(chunk, worker); });

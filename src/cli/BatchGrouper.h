@@ -5,10 +5,12 @@
 // lines, see ChunkReader; a CSV extract as the requests assembled from its
 // rows), has the library write each response straight into the chunk's
 // output, and whichever thread completes the chunk whose turn it is writes
-// it, and any after it that are complete. A fixed number of chunks is in
-// flight, and a chunk that grew for one long line or response gives that
-// memory back once written, so memory stays the same whatever the input's
-// length. A request answered "{}" for a fault (its own, or one met while
+// it, and any after it that are complete. Memory is bounded in bytes
+// whatever the input's length: each thread holds the input of the chunk it
+// groups, a fixed number of chunks per job hold their output until it is
+// written (a thread claims a chunk only when one of them is free), and a
+// piece that grew for one long line or response gives that memory back
+// once done with. A request answered "{}" for a fault (its own, or one met while
 // grouping it) is reported with its line, in input order, and counted in
 // the summary.
 
@@ -31,9 +33,11 @@ struct BatchSettings {
     unsigned jobs = 1;
     // Input bytes a chunk takes (a longer line makes a longer chunk); less
     // for a file too small to give every job several chunks of this size.
-    size_t chunkBytes = 64 << 10;
+    size_t chunkBytes = 32 << 10;
     size_t requestsPerChunk = 64;    // a CSV extract's chunk closes early at this many requests
-    size_t chunksPerJob = 2;         // chunks in flight per job
+    // Chunks in flight per job, grouped or waiting for their turn to be
+    // written: one slow chunk lets the others run this far ahead.
+    size_t chunksPerJob = 2;
     // Each chunk is written and flushed once grouped, and a chunk of a pipe
     // closes as soon as no further request is waiting in the input, so a
     // program on the other end of a pipe gets each answer before it sends

@@ -14,10 +14,10 @@ namespace casemix::cli {
 namespace {
 
 // Bytes read past a range to find the end of its last line: several lines' worth.
-constexpr size_t kPastRange = 8 << 10;
+constexpr size_t kPastRange = 4 << 10;
 // Room kept beyond that for a last line that goes on further, so that such
 // a line does not make the chunk's memory grow (and be given back) at once.
-constexpr size_t kLongLineRoom = 64 << 10;
+constexpr size_t kLongLineRoom = 16 << 10;
 // Bytes read at a time while measuring a line over the limit.
 constexpr size_t kScanBlock = 64 << 10;
 
@@ -54,29 +54,35 @@ void ChunkReader::fail(int error) {
     error_.compare_exchange_strong(none, error != 0 ? error : EIO);
 }
 
-bool ChunkReader::next(LineChunk& chunk, uint64_t& sequence) {
+void ChunkReader::clear(LineChunk& chunk) {
     chunk.bytes.clear();
     chunk.begin = chunk.end = 0;
     chunk.overlong = false;
     chunk.overlongLength = 0;
     chunk.inputEnd = 0;
     chunk.readFailed = false;
+}
+
+bool ChunkReader::next(const std::function<LineChunk&(uint64_t sequence)>& chunkFor) {
     if (positional_) {
         if (error_.load() != 0) return false;
         const uint64_t range = nextRange_.fetch_add(1);
         if (range >= (size_ + settings_.chunkBytes - 1) / settings_.chunkBytes) return false;
-        sequence = range;
+        LineChunk& chunk = chunkFor(range);
+        clear(chunk);
         return readRange(chunk, range);
     }
     std::lock_guard lock(mutex_);
     if (ended_) return false;
     try {
+        LineChunk& chunk = chunkFor(sequence_);
+        clear(chunk);
         if (!claimInTurn(chunk)) return false;
     } catch (...) {
         ended_ = true;
         throw;
     }
-    sequence = sequence_++;
+    ++sequence_;
     return true;
 }
 
@@ -239,6 +245,9 @@ bool ChunkReader::claimInTurn(LineChunk& chunk) {
     size_t scanned = 0;  // bytes searched for the last line feed
     size_t whole = 0;    // bytes up to and with the last line feed
     bool atEnd = false;
+    // The bytes the chunk takes before it closes at its last whole line;
+    // the buffer may have more room than that.
+    size_t fill = std::max<size_t>({settings_.chunkBytes, 1, bytes.size()});
     for (;;) {
         if (const char* feed = lastFeed(bytes.data() + scanned, bytes.size() - scanned))
             whole = static_cast<size_t>(feed - bytes.data()) + 1;
@@ -250,9 +259,11 @@ bool ChunkReader::claimInTurn(LineChunk& chunk) {
         }
         // A line longer than the chunk: room for it, up to one byte over the limit.
         const size_t overLimit = settings_.maxLine < SIZE_MAX ? settings_.maxLine + 1 : SIZE_MAX;
-        if (bytes.room() == 0)
-            bytes.reserve(std::max(std::min(bytes.capacity() * 2, overLimit), bytes.capacity() + 1));
-        const ssize_t got = atEnd_ ? 0 : readMore(bytes.end(), bytes.room());
+        if (bytes.size() >= fill) {
+            fill = std::max(std::min(fill * 2, overLimit), fill + 1);
+            bytes.reserve(fill);
+        }
+        const ssize_t got = atEnd_ ? 0 : readMore(bytes.end(), fill - bytes.size());
         if (got == 0) {
             atEnd = atEnd_ = true;
             break;

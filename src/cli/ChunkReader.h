@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string_view>
 
@@ -48,7 +49,7 @@ struct LineChunk {
 class ChunkReader {
 public:
     struct Settings {
-        size_t chunkBytes = 64 << 10;
+        size_t chunkBytes = 32 << 10;
         size_t maxLine = 16u << 20;
         bool answerAsItComes = false;  // a pipe's chunk ends with the whole lines that have arrived
         bool countLines = false;       // number the lines as chunks are claimed (the file is then read in turn)
@@ -61,12 +62,21 @@ public:
     ChunkReader(const ChunkReader&) = delete;
     ChunkReader& operator=(const ChunkReader&) = delete;
 
-    // Claims the next chunk of the input into chunk and reads it; sequence
-    // receives the chunk's place in the input, from 0, with no gaps. A
-    // chunk may hold no line (a range inside one long line). False when the
-    // input is used up, or reading failed before this chunk. May throw
+    // Claims the next chunk of the input and reads it into the chunk that
+    // chunkFor gives for the chunk's sequence, its place in the input (from
+    // 0, with no gaps); chunkFor is called once a chunk is claimed, before
+    // it is read, and must not wait (a pipe is read under a lock). A chunk
+    // may hold no line (a range inside one long line). False when the input
+    // is used up or reading failed before this chunk. May throw
     // std::bad_alloc (the input then counts as ended).
-    bool next(LineChunk& chunk, uint64_t& sequence);
+    bool next(const std::function<LineChunk&(uint64_t sequence)>& chunkFor);
+    // The same into one chunk; sequence receives its place.
+    bool next(LineChunk& chunk, uint64_t& sequence) {
+        return next([&](uint64_t claimed) -> LineChunk& {
+            sequence = claimed;
+            return chunk;
+        });
+    }
 
     // The room a chunk's bytes take when no line is longer than a chunk:
     // memory beyond it is given back once the chunk is written.
@@ -78,6 +88,7 @@ public:
     bool positional() const { return positional_; }
 
 private:
+    static void clear(LineChunk& chunk);
     bool readRange(LineChunk& chunk, uint64_t range);
     bool claimInTurn(LineChunk& chunk);
     size_t readAt(char* into, size_t length, uint64_t offset, bool& failed);
