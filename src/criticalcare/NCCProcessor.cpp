@@ -5,6 +5,7 @@
 #include "rules/GroupingObserver.h"
 
 #include "criticalcare/CriticalCareDates.h"
+#include "criticalcare/DayItem.h"
 #include "criticalcare/NccWeightBand.h"
 #include "records/Numbers.h"
 
@@ -15,12 +16,6 @@ namespace {
 constexpr const char* kNoActivity = "99";
 constexpr const char* kPreterm = "09";
 constexpr const char* kDischargeActivity = "01";
-
-// An item that an earlier step looked for: the one found, or else the
-// item read now (and so added when absent).
-std::string& heldValue(EpisodeRecord& day, std::string* found, std::string_view name) {
-    return found != nullptr ? *found : day.valueRef(name);
-}
 
 // Adds the activity codes that the day's circumstances imply. Every item
 // named here is read (and so added when absent) before any is tested.

@@ -22,11 +22,6 @@ void NccHierarchy::reset() {
     ready_ = false;
 }
 
-bool NccHierarchy::groupDay(EpisodeRecord& day) const {
-    if (!ready_) return false;
-    return groupDay(day, day.arrayRef("CCAC"));
-}
-
 bool NccHierarchy::groupDay(EpisodeRecord& day, const TextList& codes) const {
     if (!ready_) return false;
     // Unlike the paediatric ranking, a rank of 0 dominates.

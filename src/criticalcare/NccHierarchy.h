@@ -18,9 +18,8 @@ public:
     void reset();
     bool ready() const { return ready_; }
 
-    // False when not prepared; a day without a ranked code is left ungrouped.
-    bool groupDay(EpisodeRecord& day) const;
-    // The same, where codes is the day's "CCAC" that the caller holds.
+    // Groups the day, whose "CCAC" the caller holds as codes; false when not
+    // prepared; a day without a ranked code is left ungrouped.
     bool groupDay(EpisodeRecord& day, const TextList& codes) const;
 
 private:

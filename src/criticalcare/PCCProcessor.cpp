@@ -5,6 +5,7 @@
 #include "rules/GroupingObserver.h"
 
 #include "criticalcare/CriticalCareDates.h"
+#include "criticalcare/DayItem.h"
 #include "grouping/CodeCase.h"
 
 namespace casemix {
@@ -31,12 +32,6 @@ void normaliseActivities(TextList& codes, int32_t& daysWith13) {
     }
     if (kept13) ++daysWith13;
     if (remaining == 0) codes.emplace_back(kNoActivity);
-}
-
-// An item that an earlier step looked for: the one found, or else the
-// item read now (and so added when absent).
-std::string& heldValue(EpisodeRecord& day, std::string* found, std::string_view name) {
-    return found != nullptr ? *found : day.valueRef(name);
 }
 
 // The discharge method "4" stands on the discharge day only; every other

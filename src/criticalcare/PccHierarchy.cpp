@@ -32,11 +32,6 @@ void PccHierarchy::reset() {
     ready_ = false;
 }
 
-bool PccHierarchy::dominantCode(EpisodeRecord& day, int32_t& position) const {
-    if (hierarchy_ == nullptr) return false;
-    return markDominant(day, day.arrayRef("CCAC"), position) != nullptr;
-}
-
 std::string* PccHierarchy::markDominant(EpisodeRecord& day, const TextList& codes, int32_t& position) const {
     // A code must rank above 0 to dominate.
     const RankedCode best = highestRanked(codes, *hierarchy_, RankSearch{0, {}, size_t(-1), true});
@@ -44,13 +39,10 @@ std::string* PccHierarchy::markDominant(EpisodeRecord& day, const TextList& code
         day.observer->codesRanked(day, *hierarchy_, codes, best.found() ? size_t(best.position) : codes.size());
     if (!best.found()) return nullptr;
     position = best.position;
-    const std::string& code = codes[static_cast<size_t>(best.position)];
-    auto [item, added] = day.values.try_emplace("DomCC", code);
-    if (!added) item->second = code;
-    return &item->second;
+    std::string& dominant = day.valueRef("DomCC");
+    dominant = codes[static_cast<size_t>(best.position)];
+    return &dominant;
 }
-
-void PccHierarchy::apply(EpisodeRecord& day, int32_t position) const { apply(day, day.valueRef("DomCC"), position); }
 
 void PccHierarchy::apply(EpisodeRecord& day, const std::string& dominant, int32_t position) const {
     const TriggerCandidates triggers = activities_.find(dominant);
@@ -79,11 +71,6 @@ void PccHierarchy::extendRun(EpisodeRecord& day, TextList& codes, const std::str
     for (std::string& activity : codes)
         if (activity == code) activity = longStayCode;
     if (const std::string* regrouped = markDominant(day, codes, position)) apply(day, *regrouped, position);
-}
-
-bool PccHierarchy::groupDay(EpisodeRecord& day, int32_t& run52, int32_t& run53) const {
-    if (!ready_) return false;
-    return groupDay(day, day.arrayRef("CCAC"), run52, run53);
 }
 
 bool PccHierarchy::groupDay(EpisodeRecord& day, TextList& codes, int32_t& run52, int32_t& run53) const {

@@ -23,21 +23,17 @@ public:
     void reset();
     bool ready() const { return ready_; }
 
-    // Sets "DomCC" and position to the first code of the highest positive
-    // rank; false (position untouched) when no code ranks above 0.
-    bool dominantCode(EpisodeRecord& day, int32_t& position) const;
-    // Writes "HRG" (and "HRG_ERROR") from the rule sets of the dominant code.
-    void apply(EpisodeRecord& day, int32_t position) const;
-    // Groups the day and carries the two runs of consecutive "XB06Z" days
-    // across the stay; false when not prepared.
-    bool groupDay(EpisodeRecord& day, int32_t& run52, int32_t& run53) const;
-    // The same, where codes is the day's "CCAC" that the caller holds.
+    // Groups the day, whose "CCAC" the caller holds as codes, and carries
+    // the two runs of consecutive "XB06Z" days across the stay; false when
+    // not prepared.
     bool groupDay(EpisodeRecord& day, TextList& codes, int32_t& run52, int32_t& run53) const;
 
 private:
-    // dominantCode on the day's codes: the "DomCC" item set, or null.
+    // Sets "DomCC" and position to the first of codes of the highest
+    // positive rank and returns the "DomCC" item; null (position untouched)
+    // when no code ranks above 0.
     std::string* markDominant(EpisodeRecord& day, const TextList& codes, int32_t& position) const;
-    // apply, where dominant is the day's "DomCC".
+    // Writes "HRG" (and "HRG_ERROR") from the rule sets of dominant, the day's "DomCC".
     void apply(EpisodeRecord& day, const std::string& dominant, int32_t position) const;
     // One run: its day is counted, and from the 91st day on the code is
     // replaced by its long-stay form and the day regrouped.
