@@ -21,41 +21,39 @@ public:
     RuleItems() {}  // NOLINT: a slot is read only once its bit is set
 
     const std::string* value(const EpisodeRecord& record, const Rule& rule) {
-        return kept(valuesFound_, values_, rule, [&] { return record.findValue(rule.dataItem); });
+        const auto find = [&] { return record.findValue(rule.dataItem); };
+        return rule.item == 0 ? find() : kept(valuesFound_, values_, rule.item, find);
     }
     const TextList* array(const EpisodeRecord& record, const Rule& rule) {
-        return kept(arraysFound_, arrays_, rule, [&] { return record.findArray(rule.dataItem); });
+        const auto find = [&] { return record.findArray(rule.dataItem); };
+        return rule.item == 0 ? find() : kept(arraysFound_, arrays_, rule.item, find);
     }
 
     // The values the rule tests themselves read, whatever the rule's item.
     enum Named { GateTriggerField, GateTriggerPos, DominantProcedure, kNamed };
     const std::string* named(const EpisodeRecord& record, Named which) {
         static constexpr std::string_view kNames[kNamed] = {"GateTriggerField", "GateTriggerPos", "DGVP"};
-        const unsigned bit = 1u << which;
-        if ((namedFound_ & bit) == 0) {
-            named_[which] = record.findValue(kNames[which]);
-            namedFound_ |= bit;
-        }
-        return named_[which];
+        return kept(namedFound_, named_, which, [&] { return record.findValue(kNames[which]); });
     }
 
 private:
-    unsigned namedFound_ = 0;
+    uint64_t namedFound_ = 0;
     const std::string* named_[kNamed];
     uint64_t valuesFound_ = 0;  // bit n: values_[n] holds what the record has
     uint64_t arraysFound_ = 0;
     const std::string* values_[kLargestRuleItem + 1];
     const TextList* arrays_[kLargestRuleItem + 1];
 
-    template <typename Item, typename Find>
-    static Item* kept(uint64_t& found, Item* (&slots)[kLargestRuleItem + 1], const Rule& rule, const Find& find) {
-        if (rule.item == 0) return find();
-        const uint64_t bit = uint64_t{1} << rule.item;
+    // What slot at holds, found the first time it is asked for.
+    template <typename Item, size_t N, typename Find>
+    static Item* kept(uint64_t& found, Item* (&slots)[N], size_t at, const Find& find) {
+        static_assert(N <= 64, "one bit of found for each slot");
+        const uint64_t bit = uint64_t{1} << at;
         if ((found & bit) == 0) {
-            slots[rule.item] = find();
+            slots[at] = find();
             found |= bit;
         }
-        return slots[rule.item];
+        return slots[at];
     }
 };
 
