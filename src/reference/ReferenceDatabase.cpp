@@ -121,9 +121,10 @@ const TrimpointRecord* ReferenceDatabase::findTrimpoint(const std::string& hrg) 
 void ReferenceDatabase::indexByCode() {
     combinations_.index();
     trimpoints_.index();
-    // The rule sets are complete too, so the trigger lists can hold their rules.
+    // The loader laid out each trigger code's steps as its rows came in;
+    // a table it could not lay out that way is laid out again here.
     for (auto& [component, kinds] : triggers_)
-        for (auto& [kind, codes] : kinds) codes.compile();
+        for (auto& [kind, codes] : kinds) codes.finishSteps();
 }
 
 }  // namespace casemix

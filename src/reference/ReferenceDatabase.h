@@ -114,9 +114,9 @@ private:
     ListMemberships memberships_;
 
     // Once loading is over, indexes the combinations and trim points by
-    // code and lays out the trigger lists for matching. (The loader numbers
-    // the rules by their tests and lists and has the lists' memberships
-    // gathered as it goes.)
+    // code and finishes laying out the trigger lists for matching. (The
+    // loader numbers the rules by their tests and lists, has the lists'
+    // memberships gathered and lays out each trigger code's steps as it goes.)
     void indexByCode();
 
     template <typename Found>

@@ -390,6 +390,8 @@ ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t 
 void ReferenceLoader::addPendingTriggers() {
     if (pendingTriggers_.empty()) return;
     TriggerGroupList& groups = *lastGroups_;
+    // A code met again may move the groups and entries its steps point at.
+    if (!groups.empty()) lastTriggerCodes_->stepsStale();
     // Only the last group grows: a gate seen earlier but not just before starts a new group.
     const auto continues = [&](size_t at) {
         return at == 0 ? !groups.empty() && groups.back().gate == pendingTriggers_[0].gate->set
@@ -410,6 +412,7 @@ void ReferenceLoader::addPendingTriggers() {
         first = end;
     }
     pendingTriggers_.clear();
+    lastTriggerCodes_->addSteps(*lastTriggerCode_, groups);
 }
 
 ReferenceLoader::RowResult ReferenceLoader::combinationRow(const Fields& f, int32_t row) {

@@ -2,7 +2,9 @@
 // Trigger lists map a code to candidate HRGs, each guarded by a rule set and
 // grouped under shared gate rule sets, in file order.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,26 +76,36 @@ public:
     TriggerCodeMap& operator=(const TriggerCodeMap& other) {
         if (this != &other) {
             CodeMap::operator=(other);
-            steps_.clear();
-            heads_ = CodeIndex<uint32_t>();
+            dropSteps();
             if (other.compiled()) compile();
         }
         return *this;
     }
-    // Steps point at groups, entries and rules, none of which a move relocates.
+    // Steps point at groups, entries and rules, none of which a move
+    // relocates, and lie in blocks that a move hands over whole.
     TriggerCodeMap(TriggerCodeMap&&) noexcept = default;
     TriggerCodeMap& operator=(TriggerCodeMap&&) noexcept = default;
 
     void clear() noexcept {
         CodeMap::clear();
-        steps_.clear();
-        heads_ = CodeIndex<uint32_t>();
+        dropSteps();
     }
 
     // Lays out every code's steps as the table now stands; the table and the
     // rule sets it names are read-only from then on.
     void compile();
-    bool compiled() const { return !steps_.empty(); }
+    bool compiled() const { return compiled_; }
+
+    // The loader lays out each code's steps as soon as the code's rows are
+    // in, while its groups and rule sets are still in the cache, instead of
+    // walking the whole table again at the end. addSteps lays out a code
+    // seen for the first time; stepsStale records that a code laid out
+    // already gained groups or entries (which may have moved them), and
+    // finishSteps then lays the table out again from the start, as it does
+    // when any code was left out. The table is not read in between.
+    void addSteps(std::string_view code, const TriggerGroupList& groups);
+    void stepsStale() { stale_ = true; }
+    void finishSteps();
 
     // The code's groups; nullptr when the table has none for it.
     const TriggerGroupList* lookup(std::string_view code) const { return candidates(code).groups; }
@@ -101,17 +113,32 @@ public:
     // The code's trigger list; empty when the table has none for it.
     TriggerCandidates candidates(std::string_view code) const {
         if (!compiled()) return TriggerCandidates{CodeMap::lookup(code), nullptr};
-        const uint32_t* at = heads_.find(code);
-        if (at == nullptr) return {};
-        const TriggerStep& head = steps_[*at];
-        return TriggerCandidates{static_cast<const TriggerGroupList*>(head.source), &head};
+        const TriggerStep* const* head = heads_.find(code);
+        if (head == nullptr) return {};
+        return TriggerCandidates{static_cast<const TriggerGroupList*>((*head)->source), *head};
     }
 
 private:
+    void appendSteps(std::string_view code, const TriggerGroupList& groups);
+    // Room for count steps in a row, in the newest block or a new one;
+    // the caller makes each step there.
+    void* takeSteps(size_t count);
+    void dropSteps() noexcept;
+
     // Each code's steps follow a head step, whose source is the code's
-    // groups and whose entries count the steps after it.
-    std::vector<TriggerStep> steps_;
-    CodeIndex<uint32_t> heads_;  // the position of each code's head in steps_
+    // groups and whose entries count the steps after it. A code's run lies
+    // in one block; blocks never move, so adding a code copies nothing.
+    struct StepBlock {
+        // Raw memory, each step made in place as it is laid out (steps are
+        // trivially destroyed), so that a block is written once, not twice.
+        std::unique_ptr<std::byte[]> memory;
+        size_t size = 0;
+        size_t used = 0;
+    };
+    std::vector<StepBlock> blocks_;
+    CodeIndex<const TriggerStep*> heads_;  // each code's head step
+    bool compiled_ = false;
+    bool stale_ = false;  // a code's groups changed after its steps were laid out
 };
 
 struct TriggerMatch {

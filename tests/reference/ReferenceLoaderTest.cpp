@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,20 @@ std::string groupsOf(const ReferenceDatabase& db, const std::string& code) {
     return shape;
 }
 
+// The same shape read from the code's laid-out steps, which matching reads:
+// a code whose rows come back must not keep steps into groups that moved.
+std::string stepsOf(const ReferenceDatabase& db, const std::string& code) {
+    const TriggerCodeMap* codes = db.findTriggerCodes("Core1", "OPCS");
+    const std::span<const TriggerStep> steps = codes ? codes->candidates(code).steps() : std::span<const TriggerStep>();
+    std::string shape;
+    for (size_t at = 0; at < steps.size(); at += 1 + steps[at].entries) {
+        shape += (shape.empty() ? "" : "|") + steps[at].group().gate->name + ":";
+        for (size_t entry = 1; entry <= steps[at].entries && at + entry < steps.size(); ++entry)
+            shape += (entry == 1 ? "" : " ") + steps[at + entry].entry().hrg;
+    }
+    return shape;
+}
+
 TEST(TriggerTable, RowsOfACodeThatComesBackOrEndsTheTableJoinItsGroups) {
     struct Case {
         const char* name;
@@ -238,6 +253,8 @@ TEST(TriggerTable, RowsOfACodeThatComesBackOrEndsTheTableJoinItsGroups) {
         EXPECT_EQ(db->loadFrom(files), c.loads) << db->failureReason();
         EXPECT_EQ(groupsOf(*db, "W371"), c.w371);
         EXPECT_EQ(groupsOf(*db, "W372"), c.w372);
+        EXPECT_EQ(stepsOf(*db, "W371"), c.w371);
+        EXPECT_EQ(stepsOf(*db, "W372"), c.w372);
         EXPECT_EQ(db->reports()[kTriggers].rowsLoaded, c.rowsLoaded);
     }
 }
