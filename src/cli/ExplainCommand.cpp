@@ -54,6 +54,7 @@ int runExplain(const ExplainOptions& options) {
     const std::string& folder = tables.folder;
     OpenStatus status;
     const std::unique_ptr<Grouper> grouper = Grouper::open(plugin.api(), folder, status);
+    if (grouper) grouper->leaveOpenAtExit();
     if (!grouper) {
         std::fprintf(stderr, "casemix: the tables in %s could not be opened: %s\n", folder.c_str(),
                      status.reason.c_str());

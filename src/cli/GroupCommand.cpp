@@ -139,6 +139,7 @@ int runGroup(const GroupOptions& options) {
     // Grouping goes through a grouper of its own: it takes no lock per request.
     const std::unique_ptr<Grouper> grouper = openGrouper(plugin, tablesFolder(options.tables));
     if (grouper == nullptr) return kFailure;
+    grouper->leaveOpenAtExit();
 
     SchemaModes modes;
     std::string mode;

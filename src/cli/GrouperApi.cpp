@@ -1,5 +1,8 @@
 #include "cli/GrouperApi.h"
 
+#include <mutex>
+#include <vector>
+
 namespace casemix::cli {
 
 std::unique_ptr<Grouper> Grouper::open(const GrouperApi& api, const std::string& folder, OpenStatus& status,
@@ -17,7 +20,19 @@ std::unique_ptr<Grouper> Grouper::open(const GrouperApi& api, const std::string&
     return std::unique_ptr<Grouper>(new Grouper(api, handle));
 }
 
-Grouper::~Grouper() { api_.close(handle_); }
+Grouper::~Grouper() {
+    if (closes_) api_.close(handle_);
+}
+
+void Grouper::leaveOpenAtExit() {
+    if (!closes_) return;
+    // Never freed, so that what it points at stays reachable to the end.
+    static std::mutex guard;
+    static auto* const leftOpen = new std::vector<casemix_grouper*>;
+    const std::lock_guard<std::mutex> lock(guard);
+    leftOpen->push_back(handle_);
+    closes_ = false;
+}
 
 uint32_t Grouper::group(std::string_view request, char* buffer, uint32_t size) const {
     return api_.group(handle_, request.data(), request.size(), buffer, size);

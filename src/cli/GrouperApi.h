@@ -45,7 +45,15 @@ public:
                                          bool keepFailed = false, const char* passPhrase = nullptr);
     Grouper(const Grouper&) = delete;
     Grouper& operator=(const Grouper&) = delete;
+    // Closes the grouper, unless it was left open until exit.
     ~Grouper();
+
+    // For a command whose grouper lives until the process ends: the
+    // grouper is not closed when it goes, so the process does not spend
+    // its last moments freeing tables that the system takes back at exit
+    // anyway (closing a realistic set takes half as long as opening it).
+    // The handle stays reachable, so a leak checker does not report it.
+    void leaveOpenAtExit();
 
     // The buffer contract of CS_Process over this grouper.
     uint32_t group(std::string_view request, char* buffer, uint32_t size) const;
@@ -67,6 +75,7 @@ private:
 
     const GrouperApi& api_;
     casemix_grouper* handle_;
+    bool closes_ = true;
 };
 
 }  // namespace casemix::cli

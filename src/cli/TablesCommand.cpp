@@ -173,6 +173,7 @@ int runTablesCheck(const std::string& folder, const std::string& pluginPath) {
     const auto started = std::chrono::steady_clock::now();
     OpenStatus status;
     const std::unique_ptr<Grouper> grouper = Grouper::open(plugin.api(), path, status, true);
+    if (grouper) grouper->leaveOpenAtExit();
     const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     rapidjson::Document info;
     if (grouper) info.Parse(grouper->info().c_str());
