@@ -298,12 +298,38 @@ private:
         }
         chunks_->textBytes += static_cast<uint32_t>(name.size());
         char* text = reinterpret_cast<char*>(chunks_) + chunks_->bytes - chunks_->textBytes;
-        if (!name.empty()) std::memcpy(text, name.data(), name.size());
+        copyName(text, name);
         value_type* item = slots(chunks_) + chunks_->used;
         new (item) value_type(std::piecewise_construct, std::forward_as_tuple(std::string_view(text, name.size())),
                               std::forward_as_tuple(std::forward<Args>(args)...));
         ++chunks_->used;
         return item;
+    }
+
+    // A name's bytes, copied without a call for the short names most items
+    // have: two overlapping loads and stores of the widest size that fits.
+    static void copyName(char* to, std::string_view name) {
+        const char* from = name.data();
+        const size_t size = name.size();
+        if (size >= 8 && size <= 16) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + size - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + size - 8, &tail, 8);
+        } else if (size >= 4 && size < 8) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + size - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + size - 4, &tail, 4);
+        } else if (size > 0 && size < 4) {
+            to[0] = from[0];
+            to[size / 2] = from[size / 2];
+            to[size - 1] = from[size - 1];
+        } else if (size > 16) {
+            std::memcpy(to, from, size);
+        }
     }
 
     void release() noexcept {
