@@ -10,7 +10,13 @@ size_t firstInvalidUtf8(std::string_view text) {
     const size_t length = text.size();
     size_t at = 0;
     while (at < length) {
-        // Most text is ASCII: eight bytes at a time while none has its high bit.
+        // Most text is ASCII: 32 bytes at a time, then eight, while none has its high bit.
+        for (; at + 32 <= length; at += 32) {
+            uint64_t words[4];
+            std::memcpy(words, bytes + at, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) != 0) break;
+        }
+        if (at == length) break;
         if (at + 8 <= length) {
             uint64_t word;
             std::memcpy(&word, bytes + at, 8);

@@ -88,6 +88,11 @@ TEST(TextEncoding, FindsTheFirstByteThatIsNotUtf8) {
         {"\xF4\x90\x80\x80", 0},                               // beyond U+10FFFF
         {"\x80", 0},                                           // a lone continuation
         {"12345678\xC3\xA9\xFF", 10},
+        // Past, at and just before a run of 32 ASCII bytes read at once.
+        {std::string(40, 'a') + "\xFF", 40},
+        {std::string(32, 'a') + "\xFF" + std::string(40, 'a'), 32},
+        {std::string(31, 'a') + "\xC3\xA9" + std::string(40, 'a') + "\xE9", 73},
+        {std::string(64, 'a') + "\xE2\x82\xAC" + std::string(33, 'a'), valid},
     };
     for (const auto& [text, at] : cases) EXPECT_EQ(firstInvalidUtf8(text), at) << text;
 }
