@@ -1,14 +1,17 @@
 #include "criticalcare/ACCProcessor.h"
-#include "grouping/UngroupedHrg.h"
 
+#include <iterator>
 #include <optional>
+#include <string_view>
+
+#include "grouping/UngroupedHrg.h"
 #include "rules/GroupingObserver.h"
 
 namespace casemix {
 namespace {
 
 // The day counts in the order "ACCDays" holds them.
-constexpr const char* kDayCounts[] = {"BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D"};
+constexpr std::string_view kDayCounts[] = {"BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D"};
 
 }  // namespace
 
@@ -56,7 +59,8 @@ void ACCProcessor::processPeriod(EpisodeRecord& episode) const {
     // Gathered after validation, so an invalid count that has a substitute
     // is gathered as the substitute; a count the episode lacks is not added.
     TextList& days = episode.arrayRef("ACCDays");
-    for (const char* name : kDayCounts) {
+    days.reserve(days.size() + std::size(kDayCounts));
+    for (const std::string_view name : kDayCounts) {
         const std::string* count = episode.findValue(name);
         days.push_back(count == nullptr ? std::string() : *count);
     }
