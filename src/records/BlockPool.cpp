@@ -10,8 +10,11 @@ namespace {
 // Blocks are kept by size class: a power of two from 64 bytes to 32 KiB.
 constexpr std::size_t kSmallest = 64;
 constexpr int kClasses = 10;
-// At most this many bytes of each class stay on a thread's list.
-constexpr std::size_t kKeptBytesPerClass = 256 * 1024;
+// At most this many bytes of each class stay on a thread's list: enough for
+// the records of a long critical care stay (a hundred daily records take
+// several hundred KiB of blocks), which would otherwise go back to the heap
+// and be asked for again by the next such request.
+constexpr std::size_t kKeptBytesPerClass = 1024 * 1024;
 
 struct FreeBlock {
     FreeBlock* next;
