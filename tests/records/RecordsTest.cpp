@@ -95,6 +95,12 @@ TEST(EpisodeRecord, CopiesAndMovesKeepEveryItem) {
         {"NamesWithNul", {std::string("A\0", 2), "A", std::string("A\0B", 3), std::string("\0", 1)}},
         // Longer than any storage block a record takes at first.
         {"LongNames", {std::string(17, 'z'), std::string(40000, 'y'), std::string(40001, 'y'), "REHABILITATIONDAYS"}},
+        // Every length a name's text is copied by in its own way, each byte different.
+        {"EveryShortLength", [] {
+             std::vector<std::string> names;
+             for (size_t length = 1; length <= 20; ++length) names.push_back(std::string("ZYXWVUTSRQPONMLKJIHG").substr(20 - length));
+             return names;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
