@@ -24,7 +24,6 @@ TriggerStep stepOf(const RuleSet* ruleSet, const void* source) {
 void TriggerCodeMap::compile() {
     dropSteps();
     heads_.reset(size());
-    compiled_ = true;
     for (const auto& [code, groups] : *this) appendSteps(code, groups);
     // The steps find every code now: the map's own index would only hold memory.
     forgetIndex();
@@ -32,10 +31,7 @@ void TriggerCodeMap::compile() {
 
 void TriggerCodeMap::addSteps(std::string_view code, const TriggerGroupList& groups) {
     if (stale_) return;  // all is laid out again at the end
-    if (!compiled_) {
-        heads_.reset(0);
-        compiled_ = true;
-    }
+    if (blocks_.empty()) heads_.reset(0);
     appendSteps(code, groups);
 }
 
@@ -50,7 +46,6 @@ void TriggerCodeMap::finishSteps() {
 void TriggerCodeMap::dropSteps() noexcept {
     blocks_.clear();
     heads_ = CodeIndex<const TriggerStep*>();
-    compiled_ = false;
     stale_ = false;
 }
 

@@ -94,7 +94,8 @@ public:
     // Lays out every code's steps as the table now stands; the table and the
     // rule sets it names are read-only from then on.
     void compile();
-    bool compiled() const { return compiled_; }
+    // Compiled once any code's steps are laid out (so never for an empty table).
+    bool compiled() const { return !blocks_.empty(); }
 
     // The loader lays out each code's steps as soon as the code's rows are
     // in, while its groups and rule sets are still in the cache, instead of
@@ -137,7 +138,6 @@ private:
     };
     std::vector<StepBlock> blocks_;
     CodeIndex<const TriggerStep*> heads_;  // each code's head step
-    bool compiled_ = false;
     bool stale_ = false;  // a code's groups changed after its steps were laid out
 };
 
