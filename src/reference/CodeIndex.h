@@ -50,6 +50,15 @@ public:
         ++used_;
     }
 
+    // Adds the code, or gives a code added before this value instead.
+    void assign(std::string_view code, const Value& value) {
+        if (const Value* held = find(code); held != nullptr) {
+            *const_cast<Value*>(held) = value;  // the index's own slot
+            return;
+        }
+        add(code, value);
+    }
+
     // nullptr when the code was not added.
     const Value* find(std::string_view code) const {
         if (!isShortCode(code)) return longCodes_ ? findLong(code) : nullptr;

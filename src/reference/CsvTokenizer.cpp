@@ -33,6 +33,75 @@ void CsvTokenizer::begin(std::string_view text, size_t readable, CsvDialect dial
     // No line feed in the first chunk: all of it counts as header.
 }
 
+namespace {
+
+// Line feeds in the bytes; whether one of them is the quote.
+struct LineCount {
+    size_t lines = 0;
+    bool quoted = false;
+};
+
+LineCount countLines(std::string_view text, char quote) {
+    LineCount count;
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i quotes = _mm_set1_epi8(quote);
+    __m128i anyQuote = _mm_setzero_si128();
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        count.lines += size_t(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)))));
+        anyQuote = _mm_or_si128(anyQuote, _mm_cmpeq_epi8(bytes, quotes));
+    }
+    count.quoted = _mm_movemask_epi8(anyQuote) != 0;
+#endif
+    for (; i < text.size(); ++i) {
+        count.lines += text[i] == '\n' ? 1 : 0;
+        count.quoted = count.quoted || text[i] == quote;
+    }
+    return count;
+}
+
+// Just past the first line feed from at on that a byte other than a line
+// feed follows; npos when there is none.
+size_t cutAfter(std::string_view text, size_t at) {
+    for (;;) {
+        at = text.find('\n', at);
+        if (at == std::string_view::npos || at + 1 >= text.size()) return std::string_view::npos;
+        if (text[at + 1] != '\n') return at + 1;
+        ++at;
+    }
+}
+
+}  // namespace
+
+std::vector<CsvTokenizer::Part> CsvTokenizer::splitUnread(size_t parts) const {
+    std::vector<Part> runs;
+    if (finished_ || ranOut_ || readable_ != text_.size() || parts == 0) return runs;
+    const std::string_view unread = text_.substr(position_);
+    std::vector<size_t> starts{0};
+    for (size_t i = 1; i < parts; ++i) {
+        const size_t cut = cutAfter(unread, std::max(starts.back(), unread.size() / parts * i));
+        if (cut == std::string_view::npos) break;
+        starts.push_back(cut);
+    }
+    starts.push_back(unread.size());
+    for (size_t i = 0; i + 1 < starts.size(); ++i) {
+        const std::string_view run = unread.substr(starts[i], starts[i + 1] - starts[i]);
+        const LineCount count = countLines(run, dialect_.quote);
+        if (count.quoted) return {};
+        Part part;
+        part.records = *this;
+        part.records.text_ = run;
+        part.records.readable_ = run.size();
+        part.records.position_ = 0;
+        part.records.fields_.clear();
+        part.lines = count.lines;
+        runs.push_back(std::move(part));
+    }
+    return runs;
+}
+
 void CsvTokenizer::end() {
     text_ = {};
     readable_ = position_ = 0;

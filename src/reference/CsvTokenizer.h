@@ -23,6 +23,20 @@ public:
     size_t readRecord() override;
     const std::vector<std::string_view>& fields() const override { return fields_; }
 
+    // A run of the records not yet read, with a tokenizer of its own that
+    // reads them as this one would, and the lines it holds.
+    struct Part;
+    // The records not yet read, cut at line ends into at most parts runs of
+    // about equal size, so that each may be read on a thread of its own.
+    // Each run but the last ends just after a line feed that a byte other
+    // than a line feed follows; the last ends where this text does. Empty
+    // when the text cannot be cut so: every byte is not readable, reading
+    // has ended, or the text holds a quote (a quoted field may hold a line
+    // feed, so a line is then not always a record). Reads nothing of this one.
+    std::vector<Part> splitUnread(size_t parts) const;
+    // The bytes not yet read.
+    size_t unreadBytes() const { return finished_ ? 0 : readable_ - position_; }
+
 protected:
     // Starts on text, of which only the first readable bytes may be split:
     // the data ends there. Steps over a byte order mark and, for the
@@ -62,6 +76,11 @@ private:
     std::vector<std::string_view> fields_;
     std::string joined_;
     std::vector<std::pair<size_t, Field>> joinedFields_;  // field number and its pieces, of the record being read
+};
+
+struct CsvTokenizer::Part {
+    CsvTokenizer records;
+    size_t lines = 0;  // line feeds in the run: its records, but for a last line without one
 };
 
 }  // namespace casemix

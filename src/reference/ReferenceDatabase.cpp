@@ -43,9 +43,9 @@ bool ReferenceDatabase::loadAll(const std::string& folderPath, const std::string
     return true;
 }
 
-bool ReferenceDatabase::loadFrom(TableOpener& opener) {
+bool ReferenceDatabase::loadFrom(TableOpener& opener, LoadSpread spread) {
     manifestVerified_ = false;
-    ReferenceLoader loader(*this, opener);
+    ReferenceLoader loader(*this, opener, spread);
     fingerprint_.clear();
     opener.startSet();
     const bool loaded = loader.loadAll();

@@ -36,6 +36,15 @@ struct TableLoadReport {
     int32_t rowsRead = 0;      // records read, including the one that ended the table
     std::string endedBy;       // "end of data", "blank line", "row of N columns", or a stopping failure message
     int32_t endRow = 0;        // 1-based record number where loading ended
+    int32_t runs = 0;          // runs of rows read at once, each on a thread; 0 for a table read in one
+};
+
+// How a load may spread its work over threads: a trigger table of more
+// than triggerBytesPerThread bytes is read in runs of rows at once, on at
+// most triggerThreads threads (the loader's own among them).
+struct LoadSpread {
+    size_t triggerBytesPerThread = size_t(1) << 20;
+    unsigned triggerThreads = 4;
 };
 
 class ReferenceDatabase {
@@ -52,7 +61,7 @@ public:
     // the folder, each must also match it (size, SHA-256, rows loaded).
     bool loadAll(const std::string& folderPath, const std::string& passPhrase);
     // The same loaders over any source of records (plain text in tests and tools).
-    bool loadFrom(TableOpener& opener);
+    bool loadFrom(TableOpener& opener, LoadSpread spread = {});
 
     // Why the last load failed ("" after success), naming the file: the
     // first failure (a file that cannot be opened or is damaged, a stopping

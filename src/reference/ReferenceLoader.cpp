@@ -1,6 +1,8 @@
 #include "reference/ReferenceLoader.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <functional>
@@ -9,6 +11,7 @@
 
 #include "records/FieldCatalogue.h"
 #include "records/Numbers.h"
+#include "reference/CsvTokenizer.h"
 
 namespace casemix {
 
@@ -168,9 +171,8 @@ ReferenceLoader::TableResult ReferenceLoader::failTable(TableLoadReport& report,
     return result;
 }
 
-template <class RowLoader>
-ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect dialect, size_t minFields,
-                                                        bool exactFields, RowLoader rowLoader) {
+template <class ReadRecords>
+ReferenceLoader::TableResult ReferenceLoader::openTable(int table, CsvDialect dialect, ReadRecords readRecords) {
     TableLoadReport& report = db_.reports_[table];
     report.attempted = true;
     const std::string fileName = ReferenceDatabase::kFileNames[table];
@@ -187,9 +189,24 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
         return failTable(report, damage, TableResult::failed);
     }
     // Rows are numbered as lines of the file, a skipped header included.
-    int32_t row = dialect.skipHeaderLine ? 1 : 0;
+    return readRecords(*source, report, dialect.skipHeaderLine ? 1 : 0);
+}
+
+template <class RowLoader>
+ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect dialect, size_t minFields,
+                                                        bool exactFields, RowLoader rowLoader) {
+    return openTable(table, dialect, [&](TableSource& source, TableLoadReport& report, int32_t row) {
+        return readRows(source, table, report, row, minFields, exactFields, rowLoader);
+    });
+}
+
+template <class RowLoader>
+ReferenceLoader::TableResult ReferenceLoader::readRows(TableSource& source, int table, TableLoadReport& report,
+                                                       int32_t row, size_t minFields, bool exactFields,
+                                                       RowLoader rowLoader) {
+    const std::string fileName = ReferenceDatabase::kFileNames[table];
     for (;;) {
-        const size_t count = source->readRecord();
+        const size_t count = source.readRecord();
         ++row;
         const bool fits = exactFields ? count == minFields : count >= minFields;
         if (!fits) {
@@ -198,13 +215,13 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
                 report.endedBy = "end of data";
             } else {
                 ++report.rowsRead;
-                report.endedBy = (count == 1 && source->fields()[0].empty())
+                report.endedBy = (count == 1 && source.fields()[0].empty())
                                      ? "blank line"
                                      : "row of " + formatInteger(static_cast<int32_t>(count)) + " columns";
             }
-            if (const std::string damage = source->damage(); !damage.empty())
+            if (const std::string damage = source.damage(); !damage.empty())
                 return failTable(report, damage, TableResult::failed);
-            if (report.endedBy == "blank line" && onlyBlankLinesFollow(*source)) report.endedBy = "end of data";
+            if (report.endedBy == "blank line" && onlyBlankLinesFollow(source)) report.endedBy = "end of data";
             // A delivered table always holds rows: an empty one would change results unseen.
             if (opener_.requiresRows() && report.rowsLoaded == 0)
                 return failTable(report, opener_.location(fileName) + ": no row loaded (" + report.endedBy +
@@ -214,7 +231,7 @@ ReferenceLoader::TableResult ReferenceLoader::loadTable(int table, CsvDialect di
             return TableResult::loaded;
         }
         ++report.rowsRead;
-        const RowResult result = rowLoader(source->fields(), row);
+        const RowResult result = rowLoader(source.fields(), row);
         if (result == RowResult::stored) ++report.rowsLoaded;
         if (result == RowResult::failed || result == RowResult::stopped) {
             report.endRow = row;
@@ -244,7 +261,6 @@ bool ReferenceLoader::loadAll() {
     testNumbers_.clear();
     itemNumbers_.clear();
     ruleSetsByName_.reset(0);
-    pendingTriggers_.clear();
     lastRuleSet_ = nullptr;
     db_.failureReason_.clear();
     db_.reports_.assign(7, TableLoadReport{});
@@ -253,11 +269,6 @@ bool ReferenceLoader::loadAll() {
     firstNoise_.clear();
 
     bool allLoaded = true;
-    // The trigger rows that wait for their code to change belong to the table however it ended.
-    auto addingPendingTriggers = [this](TableResult result) {
-        addPendingTriggers();
-        return result;
-    };
     auto run = [&](TableResult result) {
         allLoaded = allLoaded && result == TableResult::loaded;
         return result != TableResult::stopped;
@@ -272,20 +283,15 @@ bool ReferenceLoader::loadAll() {
         memberships.start() &&
         run(loadTable(2, kStandard, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); })) &&
         finishRules() &&
-        run(addingPendingTriggers(
-            loadTable(3, kHeaderSkipping, 8, false, [this](const Fields& f, int32_t r) { return triggerRow(f, r); }))) &&
+        run(loadTriggerTable()) &&
         run(loadTable(4, kHeaderSkipping, 3, true, [this](const Fields& f, int32_t r) { return combinationRow(f, r); })) &&
         run(loadTable(5, kStandard, 4, true, [this](const Fields& f, int32_t) { return codeRow(f); })) &&
         run(loadTable(6, kStandard, 6, false, [this](const Fields& f, int32_t r) { return trimpointRow(f, r); }));
     memberships.finish();
     lastList_ = nullptr;
     lastValidationList_ = nullptr;
-    lastTriggerCodes_ = nullptr;
-    lastGroups_ = nullptr;
-    lastGate_ = nullptr;
     lastRuleSet_ = nullptr;
     ruleSetsByName_.reset(0);
-    decltype(pendingTriggers_)().swap(pendingTriggers_);
     // Every table noise from its first bytes is one fault, not seven.
     if (tablesOpened_ > 1 && tablesOfNoise_ == tablesOpened_)
         db_.failureReason_ = "wrong pass phrase: " + firstNoise_ + " and every other table deciphers to noise, not text";
@@ -359,60 +365,134 @@ ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row
     return RowResult::stored;
 }
 
-ReferenceLoader::RowResult ReferenceLoader::triggerRow(const Fields& f, int32_t row) {
-    if (f[4].empty()) return RowResult::skipped;
-    const NamedRuleSet* ruleSet = findRuleSet(f[3]);
-    if (!lastGate_ || lastGate_->set->name != f[6]) lastGate_ = findRuleSet(f[6]);
-    if (!ruleSet || !lastGate_) {
-        rowFailure_ = kTriggerRuleMissing;
-        return RowResult::stopped;
+ReferenceLoader::RowResult ReferenceLoader::triggerRow(TriggerRows& rows, const Fields& f, int32_t row) {
+    switch (rows.add(f, row)) {
+    case TriggerRows::Outcome::stored:
+        return RowResult::stored;
+    case TriggerRows::Outcome::skipped:
+        return RowResult::skipped;
+    case TriggerRows::Outcome::stopped:
+        break;
     }
-    const std::string_view component = f[0];
-    const bool combinedProcedures = (startsWith(component, "Core") || startsWith(component, "URad")) && f[1] == "Combination";
-    const std::string_view codeKind = combinedProcedures ? std::string_view("OPCS") : f[1];
-    if (!lastTriggerCodes_ || lastComponent_ != component || lastCodeKind_ != codeKind) {
-        addPendingTriggers();
-        lastTriggerCodes_ = &findOrAdd(findOrAdd(db_.triggers_, component), codeKind);
-        lastComponent_ = component;
-        lastCodeKind_ = codeKind;
-        lastGroups_ = nullptr;
-    }
-    if (!lastGroups_ || *lastTriggerCode_ != f[2]) {
-        addPendingTriggers();
-        auto code = lastTriggerCodes_->try_emplace(std::string(f[2])).first;
-        lastTriggerCode_ = &code->first;
-        lastGroups_ = &code->second;
-    }
-    pendingTriggers_.push_back(PendingTrigger{lastGate_, TriggerEntry{std::string(f[4]), std::string(f[7]), ruleSet->set, row}});
-    return RowResult::stored;
+    rowFailure_ = kTriggerRuleMissing;
+    return RowResult::stopped;
 }
 
-void ReferenceLoader::addPendingTriggers() {
-    if (pendingTriggers_.empty()) return;
-    TriggerGroupList& groups = *lastGroups_;
-    // A code met again may move the groups and entries its steps point at.
-    if (!groups.empty()) lastTriggerCodes_->stepsStale();
-    // Only the last group grows: a gate seen earlier but not just before starts a new group.
-    const auto continues = [&](size_t at) {
-        return at == 0 ? !groups.empty() && groups.back().gate == pendingTriggers_[0].gate->set
-                       : pendingTriggers_[at].gate == pendingTriggers_[at - 1].gate;
-    };
-    size_t newGroups = 0;
-    for (size_t i = 0; i < pendingTriggers_.size(); ++i) newGroups += continues(i) ? 0 : 1;
-    groups.reserve(groups.size() + newGroups);
-    for (size_t first = 0; first < pendingTriggers_.size();) {
-        size_t end = first + 1;
-        while (end < pendingTriggers_.size() && continues(end)) ++end;
-        if (!continues(first)) {
-            groups.push_back(TriggerGroup{pendingTriggers_[first].gate->set, {}});
+ReferenceLoader::TableResult ReferenceLoader::loadTriggerTable() {
+    constexpr int kTable = 3;
+    constexpr size_t kFields = 8;
+    return openTable(kTable, kHeaderSkipping, [this](TableSource& source, TableLoadReport& report, int32_t row) {
+        if (loadTriggerRuns(source, report, row)) return TableResult::loaded;
+        TriggerRows rows(db_.triggers_, ruleSetsByName_);
+        const TableResult result = readRows(source, kTable, report, row, kFields, false,
+                                            [&](const Fields& f, int32_t r) { return triggerRow(rows, f, r); });
+        // The rows that wait for their code to change belong to the table however it ended.
+        rows.finish();
+        return result;
+    });
+}
+
+namespace {
+
+// One run of a trigger table's rows, read on a thread of its own.
+struct TriggerRun {
+    CsvTokenizer records;
+    int32_t row = 0;  // of the record before the run's first
+    ReferenceDatabase::TriggerTable tables;
+    std::unique_ptr<TriggerRows> rows;
+    int32_t rowsRead = 0;
+    int32_t rowsLoaded = 0;
+    // Where the run ended: at its last record, or (the table's last run)
+    // at a blank line that only blank lines follow, as the cipher's padding
+    // gives. Anything else, a stopping row included, ends a run early.
+    bool endedAtItsEnd = false;
+    std::exception_ptr failure;
+
+    void read(bool last) {
+        try {
+            readRecords(last);
+            rows->finish();
+        } catch (...) {
+            failure = std::current_exception();  // an exception must not leave a thread
         }
-        std::vector<TriggerEntry>& entries = groups.back().entries;
-        entries.reserve(entries.size() + (end - first));
-        for (size_t i = first; i < end; ++i) entries.push_back(std::move(pendingTriggers_[i].entry));
-        first = end;
     }
-    pendingTriggers_.clear();
-    lastTriggerCodes_->addSteps(*lastTriggerCode_, groups);
+
+private:
+    void readRecords(bool last) {
+        constexpr size_t kFields = 8;
+        for (;;) {
+            const size_t count = records.readRecord();
+            ++row;
+            if (count == 0) {
+                endedAtItsEnd = true;
+                return;
+            }
+            ++rowsRead;
+            if (count < kFields) {
+                endedAtItsEnd = last && count == 1 && records.fields()[0].empty() && onlyBlankLinesFollow(records);
+                return;
+            }
+            const TriggerRows::Outcome outcome = rows->add(records.fields(), row);
+            if (outcome == TriggerRows::Outcome::stopped) return;
+            if (outcome == TriggerRows::Outcome::stored) ++rowsLoaded;
+        }
+    }
+};
+
+}  // namespace
+
+bool ReferenceLoader::loadTriggerRuns(TableSource& source, TableLoadReport& report, int32_t row) {
+    const auto* tokenizer = dynamic_cast<const CsvTokenizer*>(&source);
+    if (tokenizer == nullptr || !db_.triggers_.empty() || spread_.triggerBytesPerThread == 0) return false;
+    const size_t threads = std::min<size_t>(
+        {tokenizer->unreadBytes() / spread_.triggerBytesPerThread, spread_.triggerThreads,
+         std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<CsvTokenizer::Part> parts = tokenizer->splitUnread(threads);
+    if (parts.size() < 2) return false;
+    std::vector<TriggerRun> runs(parts.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        runs[i].records = std::move(parts[i].records);
+        runs[i].row = i == 0 ? row : runs[i - 1].row + static_cast<int32_t>(parts[i - 1].lines);
+        // The first run builds the tables themselves, the others tables of their own merged after it.
+        runs[i].rows = i == 0 ? std::make_unique<TriggerRows>(db_.triggers_, ruleSetsByName_)
+                              : std::make_unique<TriggerRows>(runs[i].tables, ruleSetsByName_, true);
+    }
+    std::vector<std::thread> threadsStarted;
+    std::vector<size_t> runsHere;  // runs no thread could be started for
+    for (size_t i = 1; i < runs.size(); ++i) {
+        try {
+            threadsStarted.emplace_back([&runs, i] { runs[i].read(i + 1 == runs.size()); });
+        } catch (const std::system_error&) {
+            runsHere.push_back(i);
+        }
+    }
+    runs[0].read(false);
+    for (size_t i : runsHere) runs[i].read(i + 1 == runs.size());
+    for (std::thread& thread : threadsStarted) thread.join();
+    bool whole = true;
+    int32_t rowsRead = 0, rowsLoaded = 0;
+    for (TriggerRun& run : runs) {
+        if (run.failure) {
+            db_.triggers_.clear();
+            std::rethrow_exception(run.failure);
+        }
+        whole = whole && run.endedAtItsEnd;
+        rowsRead += run.rowsRead;
+        rowsLoaded += run.rowsLoaded;
+    }
+    // A table that ends early or stops, or a delivered one without a row, is read again in order.
+    if (!whole || (opener_.requiresRows() && rowsLoaded == 0)) {
+        db_.triggers_.clear();
+        return false;
+    }
+    for (size_t i = 1; i < runs.size(); ++i) runs[i].rows->mergeInto(db_.triggers_);
+    report.rowsRead = rowsRead;
+    report.rowsLoaded = rowsLoaded;
+    report.endRow = runs.back().row;
+    report.endedBy = "end of data";
+    report.succeeded = true;
+    report.runs = static_cast<int32_t>(runs.size());
+    return true;
 }
 
 ReferenceLoader::RowResult ReferenceLoader::combinationRow(const Fields& f, int32_t row) {

@@ -12,12 +12,14 @@
 #include <boost/unordered_map.hpp>
 
 #include "reference/ReferenceDatabase.h"
+#include "reference/TriggerRows.h"
 
 namespace casemix {
 
 class ReferenceLoader {
 public:
-    ReferenceLoader(ReferenceDatabase& database, TableOpener& opener) : db_(database), opener_(opener) {}
+    ReferenceLoader(ReferenceDatabase& database, TableOpener& opener, LoadSpread spread = {})
+        : db_(database), opener_(opener), spread_(spread) {}
     bool loadAll();
 
 private:
@@ -26,13 +28,28 @@ private:
     enum class TableResult { loaded, failed, stopped };
     using Fields = std::vector<std::string_view>;
 
+    // Opens the table and reads its records from the row before the first
+    // (readRecords(source, report, row)), once the source shows no damage.
+    template <class ReadRecords>
+    TableResult openTable(int table, CsvDialect dialect, ReadRecords readRecords);
     template <class RowLoader>
     TableResult loadTable(int table, CsvDialect dialect, size_t minFields, bool exactFields, RowLoader rowLoader);
+    // Each record of the source to rowLoader until the table ends.
+    template <class RowLoader>
+    TableResult readRows(TableSource& source, int table, TableLoadReport& report, int32_t row, size_t minFields,
+                         bool exactFields, RowLoader rowLoader);
+    TableResult loadTriggerTable();
+    // Reads a large trigger table in runs of rows on several threads at
+    // once: true when it did, with the table loaded as one reading would
+    // have loaded it. false, with nothing loaded and nothing read from the
+    // source, when it could not, or when a run ended otherwise than at its
+    // last row (a table that ends early or stops is read once more, in order).
+    bool loadTriggerRuns(TableSource& source, TableLoadReport& report, int32_t row);
 
     RowResult validationListRow(const Fields& f, int32_t row);
     RowResult listRow(const Fields& f, int32_t row);
     RowResult ruleRow(const Fields& f, int32_t row);
-    RowResult triggerRow(const Fields& f, int32_t row);
+    RowResult triggerRow(TriggerRows& rows, const Fields& f, int32_t row);
     RowResult combinationRow(const Fields& f, int32_t row);
     RowResult codeRow(const Fields& f);
     RowResult trimpointRow(const Fields& f, int32_t row);
@@ -68,19 +85,8 @@ private:
     // Once the rules are in: the test and item numbers go, the rule sets are indexed by name.
     bool finishRules();
 
-    // A rule set as trigger and combination rows name it, found by name in one probe.
-    struct NamedRuleSet {
-        const RuleSet* set = nullptr;
-    };
+    using NamedRuleSet = TriggerRows::NamedRuleSet;
     const NamedRuleSet* findRuleSet(std::string_view name) const { return ruleSetsByName_.find(name); }
-
-    // The rows of the trigger code being read wait here until the code
-    // changes, so that each group's entries are allocated once at their size.
-    struct PendingTrigger {
-        const NamedRuleSet* gate;
-        TriggerEntry entry;
-    };
-    void addPendingTriggers();
 
     void noteFailure(const std::string& reason);
     TableResult failTable(TableLoadReport& report, const std::string& reason, TableResult result);
@@ -89,6 +95,7 @@ private:
 
     ReferenceDatabase& db_;
     TableOpener& opener_;
+    const LoadSpread spread_;
     std::string rowFailure_;  // message of the row that failed or stopped its table
     int tablesOpened_ = 0;
     int tablesOfNoise_ = 0;   // opened tables that were noise from their first bytes
@@ -100,13 +107,6 @@ private:
     uint32_t lastListNumber_ = 0;
     const std::string* lastValidationName_ = nullptr;
     ValidationList* lastValidationList_ = nullptr;
-    std::string lastComponent_;
-    std::string lastCodeKind_;
-    TriggerCodeMap* lastTriggerCodes_ = nullptr;
-    const std::string* lastTriggerCode_ = nullptr;
-    TriggerGroupList* lastGroups_ = nullptr;
-    const NamedRuleSet* lastGate_ = nullptr;
-    std::vector<PendingTrigger> pendingTriggers_;  // of the code of lastGroups_
     RuleSet* lastRuleSet_ = nullptr;
     CodeIndex<NamedRuleSet> ruleSetsByName_;
 

@@ -1,6 +1,7 @@
 #include "reference/Trigger.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <type_traits>
 
@@ -24,7 +25,7 @@ TriggerStep stepOf(const RuleSet* ruleSet, const void* source) {
 void TriggerCodeMap::compile() {
     dropSteps();
     heads_.reset(size());
-    for (const auto& [code, groups] : *this) appendSteps(code, groups);
+    for (const auto& [code, groups] : *this) heads_.add(code, appendSteps(groups));
     // The steps find every code now: the map's own index would only hold memory.
     forgetIndex();
 }
@@ -32,7 +33,7 @@ void TriggerCodeMap::compile() {
 void TriggerCodeMap::addSteps(std::string_view code, const TriggerGroupList& groups) {
     if (stale_) return;  // all is laid out again at the end
     if (blocks_.empty()) heads_.reset(0);
-    appendSteps(code, groups);
+    heads_.add(code, appendSteps(groups));
 }
 
 void TriggerCodeMap::finishSteps() {
@@ -41,6 +42,47 @@ void TriggerCodeMap::finishSteps() {
         return;
     }
     forgetIndex();
+}
+
+void TriggerCodeMap::mergeLater(TriggerCodeMap& later, std::span<const std::string* const> laterCodes) {
+    // Steps stay right where each table has every code laid out.
+    const bool keepSteps = !stale_ && heads_.size() == size() && !later.stale_ && later.heads_.size() == later.size();
+    for (const std::string* code : laterCodes) {
+        const auto from = later.find(*code);
+        if (from == later.end()) continue;
+        const auto found = find(*code);
+        if (found == end()) {
+            const TriggerStep* const* head = keepSteps ? later.heads_.find(*code) : nullptr;
+            // The node moves whole, so the steps still point at its groups.
+            const auto moved = insert(later.extract(from));
+            if (head != nullptr) heads_.add(moved.position->first, *head);
+            continue;
+        }
+        // As a code met again: only the last group grows.
+        TriggerGroupList& groups = found->second;
+        TriggerGroupList& more = from->second;
+        size_t first = 0;
+        if (!groups.empty() && !more.empty() && groups.back().gate == more.front().gate) {
+            std::vector<TriggerEntry>& entries = groups.back().entries;
+            entries.insert(entries.end(), std::make_move_iterator(more.front().entries.begin()),
+                           std::make_move_iterator(more.front().entries.end()));
+            first = 1;
+        }
+        for (size_t i = first; i < more.size(); ++i) groups.push_back(std::move(more[i]));
+        // The groups may have moved: the code's steps are laid out again, the old ones left unread.
+        if (keepSteps) {
+            heads_.assign(found->first, appendSteps(groups));
+        } else {
+            stale_ = true;
+        }
+    }
+    if (keepSteps) {
+        // Steps already taken over point into the later table's blocks, which never move.
+        for (StepBlock& block : later.blocks_) blocks_.push_back(std::move(block));
+    } else {
+        stale_ = true;
+    }
+    later.clear();
 }
 
 void TriggerCodeMap::dropSteps() noexcept {
@@ -65,7 +107,7 @@ void* TriggerCodeMap::takeSteps(size_t count) {
     return run;
 }
 
-void TriggerCodeMap::appendSteps(std::string_view code, const TriggerGroupList& groups) {
+const TriggerStep* TriggerCodeMap::appendSteps(const TriggerGroupList& groups) {
     size_t count = 1 + groups.size();
     for (const TriggerGroup& group : groups) count += group.entries.size();
     auto* step = static_cast<TriggerStep*>(takeSteps(count));
@@ -76,7 +118,7 @@ void TriggerCodeMap::appendSteps(std::string_view code, const TriggerGroupList& 
         gate->entries = static_cast<uint32_t>(group.entries.size());
         for (const TriggerEntry& entry : group.entries) new (step++) TriggerStep(stepOf(entry.ruleSet, &entry));
     }
-    heads_.add(code, head);
+    return head;
 }
 
 }  // namespace casemix

@@ -107,6 +107,13 @@ public:
     void addSteps(std::string_view code, const TriggerGroupList& groups);
     void stepsStale() { stale_ = true; }
     void finishSteps();
+    // Adds the codes of a table built, steps and all, from rows that follow
+    // this table's, as if its rows had been added here: a code only it has
+    // moves over with its groups and steps (laterCodes, its codes in the
+    // order they came, give the order they are added in); the groups of a
+    // code both have join, and the table is then laid out again at
+    // finishSteps. later is left empty.
+    void mergeLater(TriggerCodeMap& later, std::span<const std::string* const> laterCodes);
 
     // The code's groups; nullptr when the table has none for it.
     const TriggerGroupList* lookup(std::string_view code) const { return candidates(code).groups; }
@@ -120,7 +127,8 @@ public:
     }
 
 private:
-    void appendSteps(std::string_view code, const TriggerGroupList& groups);
+    // Lays out a code's steps after the last ones; its head step.
+    const TriggerStep* appendSteps(const TriggerGroupList& groups);
     // Room for count steps in a row, in the newest block or a new one;
     // the caller makes each step there.
     void* takeSteps(size_t count);

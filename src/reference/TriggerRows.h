@@ -1,0 +1,86 @@
+#pragma once
+// Builds trigger tables from the rows of TriggerAndRulesToHrg, in file
+// order: each row adds an entry under its component, code kind and trigger
+// code, in a group of its gate rule set. Consecutive rows mostly share their
+// component, code kind and code, so the builder keeps where the last row
+// went, and holds a code's rows until the code changes, so that each group's
+// entries are allocated once at their size. Each code's steps are laid out
+// as soon as its rows are in.
+//
+// A large table may be built in runs of rows at once, each run by a builder
+// of its own into tables of its own; merging a run's tables into those of
+// the runs before it then gives what one builder reading every row would
+// have built.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reference/CodeIndex.h"
+#include "reference/ReferenceDatabase.h"
+
+namespace casemix {
+
+class TriggerRows {
+public:
+    // A rule set as trigger and combination rows name it, found by name in one probe.
+    struct NamedRuleSet {
+        const RuleSet* set = nullptr;
+    };
+    using RuleSetsByName = CodeIndex<NamedRuleSet>;
+    using Tables = ReferenceDatabase::TriggerTable;
+    using Fields = std::vector<std::string_view>;
+
+    enum class Outcome { stored, skipped, stopped };  // stopped: a rule set the row names is missing
+
+    // Builds into tables, finding rule sets in ruleSets; both must outlive
+    // the builder. A builder that merges later keeps the order in which its
+    // tables and codes first came.
+    TriggerRows(Tables& tables, const RuleSetsByName& ruleSets, bool merges = false)
+        : tables_(tables), ruleSets_(ruleSets), merges_(merges) {}
+    TriggerRows(const TriggerRows&) = delete;
+    TriggerRows& operator=(const TriggerRows&) = delete;
+
+    // One row of at least eight fields, which must stay where they are until
+    // the builder is done (they name codes until the codes are merged).
+    Outcome add(const Fields& f, int32_t row);
+    // The rows held for the last code go to their table: called after the
+    // last row, however the table ended.
+    void finish();
+    // Adds what this builder built, from rows that follow those of the
+    // tables given, to them; this builder's tables are left empty. Called
+    // after finish, on a builder that merges.
+    void mergeInto(Tables& earlier);
+
+private:
+    struct PendingTrigger {
+        const NamedRuleSet* gate;
+        TriggerEntry entry;
+    };
+    // A code table in the order this builder first wrote to it, with its
+    // codes in the order they came.
+    struct TableMade {
+        std::string component;
+        std::string codeKind;
+        TriggerCodeMap* codes;
+        std::vector<const std::string*> codesMade;
+    };
+
+    TriggerCodeMap& codesOf(std::string_view component, std::string_view codeKind);
+
+    Tables& tables_;
+    const RuleSetsByName& ruleSets_;
+    const bool merges_;
+    std::string lastComponent_;
+    std::string lastCodeKind_;
+    TriggerCodeMap* lastCodes_ = nullptr;
+    size_t lastMade_ = 0;  // into made_, for the table of lastCodes_
+    const std::string* lastCode_ = nullptr;
+    TriggerGroupList* lastGroups_ = nullptr;
+    const NamedRuleSet* lastGate_ = nullptr;
+    std::vector<PendingTrigger> pending_;  // of the code of lastGroups_
+    std::vector<TableMade> made_;           // only when the builder merges
+};
+
+}  // namespace casemix

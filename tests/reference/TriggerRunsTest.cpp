@@ -1,0 +1,202 @@
+// A large trigger table is read in runs of rows at once, each on a thread,
+// and the runs' tables merged: what loads must be exactly what one reading
+// of every row in order loads, however the runs fall, and a table that ends
+// early or stops must end where it does in one reading.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "reference/CsvTokenizer.h"
+#include "reference/ReferenceDatabase.h"
+#include "support/TableFixture.h"
+#include "tablefiles/SyntheticTables.h"
+
+namespace casemix {
+namespace {
+
+using testing::TableTexts;
+using testing::tableFiles;
+
+constexpr int kTriggers = 3;
+// Runs of about 200 bytes: a table of a few hundred rows is read in four.
+constexpr LoadSpread kInRuns{200, 4};
+constexpr LoadSpread kInOne{0, 1};
+
+// Everything the trigger tables hold, in the order they are walked, with
+// whether each code's steps follow its groups.
+std::string describeTriggers(const ReferenceDatabase& db) {
+    std::string text;
+    const auto stepMatches = [](const TriggerStep& step, const RuleSet* ruleSet, const void* source) {
+        return step.source == source && step.hasRuleSet == (ruleSet != nullptr) &&
+               (ruleSet == nullptr || (step.ruleCount == ruleSet->rules.size() &&
+                                       (ruleSet->rules.empty() || step.rules == ruleSet->rules.data())));
+    };
+    for (const auto& [component, kinds] : db.triggers()) {
+        for (const auto& [kind, codes] : kinds) {
+            text += component + "/" + kind + (codes.compiled() ? "" : " (not laid out)") + "\n";
+            for (const auto& [code, groups] : codes) {
+                text += "  " + code + ":";
+                const std::span<const TriggerStep> steps = codes.candidates(code).steps();
+                size_t at = 0;
+                bool stepsFollow = codes.candidates(code).groups == &groups;
+                for (const TriggerGroup& group : groups) {
+                    text += " [" + group.gate->name + "]";
+                    stepsFollow = stepsFollow && at < steps.size() && steps[at].entries == group.entries.size() &&
+                                  stepMatches(steps[at], group.gate, &group);
+                    ++at;
+                    for (const TriggerEntry& entry : group.entries) {
+                        text += " " + entry.hrg + "/" + entry.errorCode + "/" + entry.ruleSet->name + "@" +
+                                std::to_string(entry.row);
+                        stepsFollow = stepsFollow && at < steps.size() && stepMatches(steps[at], entry.ruleSet, &entry);
+                        ++at;
+                    }
+                }
+                text += stepsFollow && at == steps.size() ? "\n" : " (steps differ)\n";
+            }
+        }
+    }
+    return text;
+}
+
+std::string describeReports(const ReferenceDatabase& db) {
+    std::string text = db.failureReason() + "\n";
+    for (const TableLoadReport& r : db.reports())
+        text += r.fileName + " " + std::to_string(r.attempted) + std::to_string(r.opened) + std::to_string(r.succeeded) +
+                " loaded " + std::to_string(r.rowsLoaded) + " read " + std::to_string(r.rowsRead) + " ended by " +
+                r.endedBy + " at " + std::to_string(r.endRow) + "\n";
+    return text;
+}
+
+struct Loaded {
+    bool loaded = false;
+    std::unique_ptr<ReferenceDatabase> db = std::make_unique<ReferenceDatabase>();
+};
+
+Loaded load(const TableTexts& texts, LoadSpread spread) {
+    PlainTextTables files = tableFiles(texts);
+    Loaded result;
+    result.loaded = result.db->loadFrom(files, spread);
+    return result;
+}
+
+// Rows whose runs cut through a code's rows, whose codes and components come
+// back in later runs, and whose gates change within a code.
+std::string triggerRows() {
+    const char* const tables[] = {"Core1,OPCS", "Core4,ICD", "Core1,Combination", "URad,Combination"};
+    std::string rows;
+    for (int i = 0; i < 240; ++i) {
+        const std::string table = tables[(i / 7) % 4];
+        const std::string code = "C" + std::to_string((i / 3) % 23);
+        const std::string gate = (i % 5 == 0) ? "G2" : "G1";
+        const std::string error = (i % 11 == 0) ? "UZ05" : "";
+        rows += table + "," + code + ",A,HB" + std::to_string(10 + i % 80) + "A,," + gate + "," + error + "\n";
+    }
+    return rows;
+}
+
+TableTexts withTriggers(const std::string& rows) {
+    TableTexts texts;
+    texts.ruleDefs = "G1,True,Procedure,1,1,0,Default\nG2,True,Procedure,1,1,0,Default\nA,True,Procedure,1,1,0,\n";
+    texts.triggers += rows;
+    return texts;
+}
+
+TEST(TriggerRuns, ATableReadInRunsLoadsAsOneReadingDoes) {
+    const std::string rows = triggerRows();
+    const size_t middle = rows.find('\n', rows.size() / 2) + 1;
+    const size_t late = rows.find('\n', rows.size() * 7 / 8) + 1;
+    struct Case {
+        const char* name;
+        std::string triggers;
+        bool readInRuns;  // false: read once more, in order
+    } cases[] = {
+        {"whole rows", rows, true},
+        {"the cipher's padding of blank lines at the end", rows + "\n\n\n\n", true},
+        {"a last line without a line feed", rows.substr(0, rows.size() - 1), true},
+        {"a blank line in the middle ends the table", rows.substr(0, middle) + "\n" + rows.substr(middle), false},
+        {"a row of too few columns late ends the table", rows.substr(0, late) + "Core1,OPCS,X\n" + rows.substr(late), false},
+        {"a row naming a missing rule set stops the table",
+         rows.substr(0, late) + "Core1,OPCS,C1,Nowhere,HB11A,,G1,\n" + rows.substr(late), false},
+        {"a missing gate in the first rows stops the table",
+         "Core1,OPCS,C1,A,HB11A,,Nowhere,\n" + rows, false},
+        {"a quote may hold a line feed, so the rows are not cut",
+         rows.substr(0, middle) + "Core1,OPCS,\"C1\",A,HB11A,,G1,\n" + rows.substr(middle), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TableTexts texts = withTriggers(c.triggers);
+        const Loaded inOne = load(texts, kInOne);
+        const Loaded inRuns = load(texts, kInRuns);
+        EXPECT_EQ(inRuns.loaded, inOne.loaded);
+        EXPECT_EQ(describeReports(*inRuns.db), describeReports(*inOne.db));
+        const std::string triggers = describeTriggers(*inOne.db);
+        EXPECT_EQ(describeTriggers(*inRuns.db), triggers);
+        EXPECT_EQ(triggers.find("differ"), std::string::npos) << triggers;
+        EXPECT_EQ(inOne.db->reports()[kTriggers].runs, 0);
+        if (c.readInRuns) {
+            EXPECT_EQ(inRuns.db->reports()[kTriggers].runs, 4);
+        } else {
+            EXPECT_EQ(inRuns.db->reports()[kTriggers].runs, 0);
+        }
+    }
+}
+
+TEST(TriggerRuns, ASyntheticSetReadInRunsLoadsAsOneReadingDoes) {
+    const PlainTextTables texts = synthesizeTables({0.05, 3});
+    PlainTextTables inOneFiles = texts, inRunsFiles = texts;
+    ReferenceDatabase inOne, inRuns;
+    ASSERT_TRUE(inOne.loadFrom(inOneFiles, kInOne)) << inOne.failureReason();
+    ASSERT_TRUE(inRuns.loadFrom(inRunsFiles, LoadSpread{4096, 4})) << inRuns.failureReason();
+    EXPECT_EQ(inRuns.reports()[kTriggers].runs, 4);
+    EXPECT_EQ(describeReports(inRuns), describeReports(inOne));
+    const std::string triggers = describeTriggers(inOne);
+    EXPECT_EQ(triggers.find("differ"), std::string::npos);
+    EXPECT_EQ(describeTriggers(inRuns), triggers);
+    EXPECT_EQ(inRuns.fingerprint(), inOne.fingerprint());
+}
+
+TEST(CsvTokenizerSplit, RunsEndAtLineFeedsAndReadAsTheWholeDoes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t parts;
+        size_t runs;
+    } cases[] = {
+        {"equal lines", "a,1\nb,2\nc,3\nd,4\ne,5\nf,6\n", 3, 3},
+        {"a run never starts with a blank line", "a,1\n\n\n\n\n\n\n\n\n\n\n\nb,2\n", 4, 2},
+        {"trailing blank lines stay with the last run", "a,1\nb,2\nc,3\nd,4\n\n\n\n\n", 2, 2},
+        {"a last line without a line feed", "a,1\nb,2\nc,3\nd", 2, 2},
+        {"a quote anywhere: not cut", "a,1\nb,2\nc,\"3\"\nd,4\n", 2, 0},
+        {"one line", "abcdefghij\n", 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlainTextTables tables;
+        tables.files["t"] = c.text;
+        auto whole = tables.open("t", CsvDialect{});
+        const auto* tokenizer = dynamic_cast<const CsvTokenizer*>(whole.get());
+        ASSERT_NE(tokenizer, nullptr);
+        std::vector<CsvTokenizer::Part> parts = tokenizer->splitUnread(c.parts);
+        ASSERT_EQ(parts.size(), c.runs);
+        if (parts.empty()) continue;
+        std::vector<std::vector<std::string>> fromRuns, fromWhole;
+        size_t lines = 0;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            size_t records = 0;
+            while (parts[i].records.readRecord() != 0) {
+                fromRuns.emplace_back(parts[i].records.fields().begin(), parts[i].records.fields().end());
+                ++records;
+            }
+            if (i + 1 < parts.size()) EXPECT_EQ(records, parts[i].lines) << "run " << i;
+            lines += parts[i].lines;
+        }
+        while (whole->readRecord() != 0) fromWhole.emplace_back(whole->fields().begin(), whole->fields().end());
+        EXPECT_EQ(fromRuns, fromWhole);
+        EXPECT_EQ(lines, size_t(std::count(c.text.begin(), c.text.end(), '\n')));
+    }
+}
+
+}  // namespace
+}  // namespace casemix
