@@ -43,7 +43,7 @@ struct TableLoadReport {
 // than triggerBytesPerThread bytes is read in runs of rows at once, on at
 // most triggerThreads threads (the loader's own among them).
 struct LoadSpread {
-    size_t triggerBytesPerThread = size_t(1) << 20;
+    size_t triggerBytesPerThread = size_t(512) << 10;
     unsigned triggerThreads = 4;
 };
 

@@ -485,7 +485,9 @@ bool ReferenceLoader::loadTriggerRuns(TableSource& source, TableLoadReport& repo
         db_.triggers_.clear();
         return false;
     }
-    for (size_t i = 1; i < runs.size(); ++i) runs[i].rows->mergeInto(db_.triggers_);
+    std::vector<TriggerRows*> later;
+    for (size_t i = 1; i < runs.size(); ++i) later.push_back(runs[i].rows.get());
+    TriggerRows::mergeRuns(db_.triggers_, later, static_cast<unsigned>(runs.size()));
     report.rowsRead = rowsRead;
     report.rowsLoaded = rowsLoaded;
     report.endRow = runs.back().row;

@@ -44,23 +44,24 @@ void TriggerCodeMap::finishSteps() {
     forgetIndex();
 }
 
-void TriggerCodeMap::mergeLater(TriggerCodeMap& later, std::span<const std::string* const> laterCodes) {
+void TriggerCodeMap::mergeLater(TriggerCodeMap& later, std::span<const CodeMade> laterCodes) {
     // Steps stay right where each table has every code laid out.
     const bool keepSteps = !stale_ && heads_.size() == size() && !later.stale_ && later.heads_.size() == later.size();
-    for (const std::string* code : laterCodes) {
-        const auto from = later.find(*code);
-        if (from == later.end()) continue;
-        const auto found = find(*code);
-        if (found == end()) {
-            const TriggerStep* const* head = keepSteps ? later.heads_.find(*code) : nullptr;
-            // The node moves whole, so the steps still point at its groups.
-            const auto moved = insert(later.extract(from));
-            if (head != nullptr) heads_.add(moved.position->first, *head);
+    for (const CodeMade& made : laterCodes) {
+        const auto [at, added] = try_emplace(*made.code);
+        TriggerGroupList& groups = at->second;
+        if (added) {
+            // The groups' vector moves, not the groups: their steps still point at them.
+            groups = std::move(*made.groups);
+            const TriggerStep* const* head = keepSteps ? later.heads_.find(*made.code) : nullptr;
+            if (head != nullptr) {
+                const_cast<TriggerStep*>(*head)->source = &groups;  // a step of a block this table takes over
+                heads_.add(at->first, *head);
+            }
             continue;
         }
         // As a code met again: only the last group grows.
-        TriggerGroupList& groups = found->second;
-        TriggerGroupList& more = from->second;
+        TriggerGroupList& more = *made.groups;
         size_t first = 0;
         if (!groups.empty() && !more.empty() && groups.back().gate == more.front().gate) {
             std::vector<TriggerEntry>& entries = groups.back().entries;
@@ -71,13 +72,13 @@ void TriggerCodeMap::mergeLater(TriggerCodeMap& later, std::span<const std::stri
         for (size_t i = first; i < more.size(); ++i) groups.push_back(std::move(more[i]));
         // The groups may have moved: the code's steps are laid out again, the old ones left unread.
         if (keepSteps) {
-            heads_.assign(found->first, appendSteps(groups));
+            heads_.assign(at->first, appendSteps(groups));
         } else {
             stale_ = true;
         }
     }
     if (keepSteps) {
-        // Steps already taken over point into the later table's blocks, which never move.
+        // Steps already taken over lie in the later table's blocks, which never move.
         for (StepBlock& block : later.blocks_) blocks_.push_back(std::move(block));
     } else {
         stale_ = true;

@@ -107,13 +107,17 @@ public:
     void addSteps(std::string_view code, const TriggerGroupList& groups);
     void stepsStale() { stale_ = true; }
     void finishSteps();
+    // A code of a table, with its groups, in the order the table's codes came.
+    struct CodeMade {
+        const std::string* code;
+        TriggerGroupList* groups;
+    };
     // Adds the codes of a table built, steps and all, from rows that follow
-    // this table's, as if its rows had been added here: a code only it has
-    // moves over with its groups and steps (laterCodes, its codes in the
-    // order they came, give the order they are added in); the groups of a
-    // code both have join, and the table is then laid out again at
-    // finishSteps. later is left empty.
-    void mergeLater(TriggerCodeMap& later, std::span<const std::string* const> laterCodes);
+    // this table's, as if its rows had been added here, in the order of
+    // laterCodes (every code of later): a code only later has takes its
+    // groups and steps over, and the groups of a code both have join as
+    // those of a code met again do, its steps laid out again. later is left empty.
+    void mergeLater(TriggerCodeMap& later, std::span<const CodeMade> laterCodes);
 
     // The code's groups; nullptr when the table has none for it.
     const TriggerGroupList* lookup(std::string_view code) const { return candidates(code).groups; }

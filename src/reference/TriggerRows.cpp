@@ -1,6 +1,12 @@
 #include "reference/TriggerRows.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace casemix {
 
@@ -50,7 +56,7 @@ TriggerRows::Outcome TriggerRows::add(const Fields& f, int32_t row) {
     if (!lastGroups_ || *lastCode_ != f[2]) {
         finish();
         const auto [code, added] = lastCodes_->try_emplace(std::string(f[2]));
-        if (added && merges_) made_[lastMade_].codesMade.push_back(&code->first);
+        if (added && merges_) made_[lastMade_].codesMade.push_back({&code->first, &code->second});
         lastCode_ = &code->first;
         lastGroups_ = &code->second;
     }
@@ -84,20 +90,63 @@ void TriggerRows::finish() {
     lastCodes_->addSteps(*lastCode_, groups);
 }
 
-void TriggerRows::mergeInto(Tables& earlier) {
-    // Tables first made here come in the order one builder would have made them.
-    for (TableMade& made : made_) {
-        bool added = false;
-        TriggerCodeMap& codes = findOrAdd(findOrAdd(earlier, made.component), made.codeKind, &added);
-        if (added)
-            codes = std::move(*made.codes);  // the nodes move whole: the steps still point at their groups
-        else
-            codes.mergeLater(*made.codes, made.codesMade);
+void TriggerRows::mergeRuns(Tables& earlier, std::span<TriggerRows* const> later, unsigned threads) {
+    // A code table that a later run goes on, with the later runs' tables of
+    // the same codes in their order.
+    struct Merge {
+        TriggerCodeMap* into;
+        std::vector<TableMade*> later;
+        size_t codes = 0;
+    };
+    std::vector<Merge> merges;
+    boost::unordered_map<TriggerCodeMap*, size_t> mergeOf;
+    // Tables are made in the order one builder would have made them; a
+    // table first made by a later run moves over whole, its nodes and steps with it.
+    for (TriggerRows* rows : later) {
+        for (TableMade& made : rows->made_) {
+            bool added = false;
+            TriggerCodeMap& codes = findOrAdd(findOrAdd(earlier, made.component), made.codeKind, &added);
+            if (added) {
+                codes = std::move(*made.codes);
+                continue;
+            }
+            const auto [at, first] = mergeOf.try_emplace(&codes, merges.size());
+            if (first) merges.push_back(Merge{&codes, {}});
+            merges[at->second].later.push_back(&made);
+            merges[at->second].codes += made.codesMade.size();
+        }
     }
-    made_.clear();
-    tables_.clear();
-    lastCodes_ = nullptr;
-    lastGroups_ = nullptr;
+    // The largest first, so that the last to start are the quickest.
+    std::sort(merges.begin(), merges.end(), [](const Merge& a, const Merge& b) { return a.codes > b.codes; });
+    std::atomic<size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto mergeAll = [&] {
+        try {
+            for (size_t at = next++; at < merges.size(); at = next++)
+                for (TableMade* made : merges[at].later) merges[at].into->mergeLater(*made->codes, made->codesMade);
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure) failure = std::current_exception();  // an exception must not leave a thread
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads && i < merges.size(); ++i) {
+        try {
+            helpers.emplace_back(mergeAll);
+        } catch (const std::system_error&) {
+            break;  // the threads started, and this one, merge the rest
+        }
+    }
+    mergeAll();
+    for (std::thread& helper : helpers) helper.join();
+    for (TriggerRows* rows : later) {
+        rows->made_.clear();
+        rows->tables_.clear();
+        rows->lastCodes_ = nullptr;
+        rows->lastGroups_ = nullptr;
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace casemix

@@ -13,6 +13,7 @@
 // have built.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +49,13 @@ public:
     // The rows held for the last code go to their table: called after the
     // last row, however the table ended.
     void finish();
-    // Adds what this builder built, from rows that follow those of the
-    // tables given, to them; this builder's tables are left empty. Called
-    // after finish, on a builder that merges.
-    void mergeInto(Tables& earlier);
+    // Adds what the later builders built, from runs of rows that follow
+    // those of the tables given and each other in order, to those tables;
+    // the builders' tables are left empty. Each code table is merged on one
+    // thread, up to threads at once (the caller's own among them). Called
+    // after finish, on builders that merge. Throws what a merge threw
+    // (running out of memory), once every merge has ended.
+    static void mergeRuns(Tables& earlier, std::span<TriggerRows* const> later, unsigned threads);
 
 private:
     struct PendingTrigger {
@@ -64,7 +68,7 @@ private:
         std::string component;
         std::string codeKind;
         TriggerCodeMap* codes;
-        std::vector<const std::string*> codesMade;
+        std::vector<TriggerCodeMap::CodeMade> codesMade;
     };
 
     TriggerCodeMap& codesOf(std::string_view component, std::string_view codeKind);
