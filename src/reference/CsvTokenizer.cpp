@@ -62,27 +62,97 @@ LineCount countLines(std::string_view text, char quote) {
     return count;
 }
 
-// Just past the first line feed from at on that a byte other than a line
-// feed follows; npos when there is none.
-size_t cutAfter(std::string_view text, size_t at) {
-    for (;;) {
-        at = text.find('\n', at);
-        if (at == std::string_view::npos || at + 1 >= text.size()) return std::string_view::npos;
-        if (text[at + 1] != '\n') return at + 1;
-        ++at;
+// The start of the first line that starts at or after at; npos when none does.
+size_t lineStartFrom(std::string_view text, size_t at) {
+    if (at == 0) return 0;
+    const size_t lineFeed = text.find('\n', at - 1);
+    return lineFeed == std::string_view::npos || lineFeed + 1 >= text.size() ? std::string_view::npos : lineFeed + 1;
+}
+
+// The start of the last line that is not blank; npos when every line is.
+size_t lastLineStart(std::string_view text) {
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == '\n') --end;
+    if (end == 0) return std::string_view::npos;
+    const size_t lineFeed = text.rfind('\n', end - 1);
+    return lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
+}
+
+// The first line that is not blank and starts at or after at; npos when none does.
+size_t cutAt(std::string_view text, size_t at) {
+    size_t line = lineStartFrom(text, at);
+    while (line != std::string_view::npos && text[line] == '\n') line = lineStartFrom(text, line + 1);
+    return line;
+}
+
+// The first fields of the line that starts at, up to the delimiter after them.
+std::string_view lineKey(std::string_view text, size_t at, size_t fields, char delimiter) {
+    size_t end = at;
+    for (size_t field = 0; field < fields; ++field) {
+        while (end < text.size() && text[end] != delimiter && text[end] != '\n') ++end;
+        if (end >= text.size() || text[end] == '\n' || field + 1 == fields) break;
+        ++end;
     }
+    return text.substr(at, end - at);
+}
+
+// A line after from and at or before to whose key differs from that of the
+// line before it, found by halving: from's key and to's must differ. The
+// change found is the first after from (last: the last before to) unless
+// from's key (to's) comes back in between. npos when the line found is blank.
+size_t keyChange(std::string_view text, size_t from, size_t to, bool last, size_t fields, char delimiter) {
+    const std::string_view kept = lineKey(text, last ? to : from, fields, delimiter);
+    for (;;) {
+        const size_t middle = lineStartFrom(text, from + 1 + (to - from) / 2);
+        if (middle == std::string_view::npos || middle >= to) break;
+        const bool same = lineKey(text, middle, fields, delimiter) == kept;
+        ((same != last) ? from : to) = middle;
+    }
+    // Few lines are left between the two: the change among them.
+    size_t found = std::string_view::npos;
+    std::string_view previous = lineKey(text, from, fields, delimiter);
+    for (size_t line = lineStartFrom(text, from + 1); line != std::string_view::npos && line <= to;
+         line = lineStartFrom(text, line + 1)) {
+        const std::string_view key = lineKey(text, line, fields, delimiter);
+        if (key != previous) {
+            found = line;
+            if (!last) break;
+        }
+        previous = key;
+    }
+    return found == std::string_view::npos || text[found] == '\n' ? std::string_view::npos : found;
 }
 
 }  // namespace
 
-std::vector<CsvTokenizer::Part> CsvTokenizer::splitUnread(size_t parts) const {
+std::vector<CsvTokenizer::Part> CsvTokenizer::splitUnread(size_t parts, size_t keyFields) const {
     std::vector<Part> runs;
     if (finished_ || ranOut_ || readable_ != text_.size() || parts == 0) return runs;
     const std::string_view unread = text_.substr(position_);
     std::vector<size_t> starts{0};
+    const size_t runBytes = unread.size() / parts;
     for (size_t i = 1; i < parts; ++i) {
-        const size_t cut = cutAfter(unread, std::max(starts.back(), unread.size() / parts * i));
+        const size_t even = std::max(starts.back(), runBytes * i);
+        size_t cut = cutAt(unread, even);
         if (cut == std::string_view::npos) break;
+        // The nearest line whose key changes is a better cut: the runs'
+        // tables then share fewer codes, and merging a code after the runs
+        // costs about half as much as reading it in one.
+        if (keyFields > 0) {
+            const auto keyAt = [&](size_t line) { return lineKey(unread, line, keyFields, dialect_.delimiter); };
+            size_t nearest = std::string_view::npos;
+            const auto consider = [&](size_t from, size_t to, bool last) {
+                if (to == std::string_view::npos || from >= to || keyAt(from) == keyAt(to)) return;
+                const size_t line = keyChange(unread, from, to, last, keyFields, dialect_.delimiter);
+                if (line == std::string_view::npos) return;
+                const auto distance = [&](size_t at) { return at > even ? at - even : even - at; };
+                if (nearest == std::string_view::npos || distance(line) < distance(nearest)) nearest = line;
+            };
+            consider(starts.back(), cut, true);
+            consider(cut, lastLineStart(unread), false);
+            if (nearest != std::string_view::npos) cut = nearest;
+        }
+        if (cut <= starts.back()) continue;
         starts.push_back(cut);
     }
     starts.push_back(unread.size());

@@ -447,7 +447,9 @@ bool ReferenceLoader::loadTriggerRuns(TableSource& source, TableLoadReport& repo
     const size_t threads = std::min<size_t>(
         {tokenizer->unreadBytes() / spread_.triggerBytesPerThread, spread_.triggerThreads,
          std::max(1u, std::thread::hardware_concurrency())});
-    std::vector<CsvTokenizer::Part> parts = tokenizer->splitUnread(threads);
+    // Runs cut where the component and code kind change share fewer codes to merge.
+    constexpr size_t kTableKeyFields = 2;
+    std::vector<CsvTokenizer::Part> parts = tokenizer->splitUnread(threads, kTableKeyFields);
     if (parts.size() < 2) return false;
     std::vector<TriggerRun> runs(parts.size());
     for (size_t i = 0; i < runs.size(); ++i) {

@@ -20,7 +20,7 @@ using testing::TableTexts;
 using testing::tableFiles;
 
 constexpr int kTriggers = 3;
-// Runs of about 200 bytes: a table of a few hundred rows is read in four.
+// Runs of about 200 bytes: a table of a few hundred rows is read in up to four.
 constexpr LoadSpread kInRuns{200, 4};
 constexpr LoadSpread kInOne{0, 1};
 
@@ -136,7 +136,7 @@ TEST(TriggerRuns, ATableReadInRunsLoadsAsOneReadingDoes) {
         EXPECT_EQ(triggers.find("differ"), std::string::npos) << triggers;
         EXPECT_EQ(inOne.db->reports()[kTriggers].runs, 0);
         if (c.readInRuns) {
-            EXPECT_EQ(inRuns.db->reports()[kTriggers].runs, 4);
+            EXPECT_GT(inRuns.db->reports()[kTriggers].runs, 1);
         } else {
             EXPECT_EQ(inRuns.db->reports()[kTriggers].runs, 0);
         }
@@ -149,7 +149,7 @@ TEST(TriggerRuns, ASyntheticSetReadInRunsLoadsAsOneReadingDoes) {
     ReferenceDatabase inOne, inRuns;
     ASSERT_TRUE(inOne.loadFrom(inOneFiles, kInOne)) << inOne.failureReason();
     ASSERT_TRUE(inRuns.loadFrom(inRunsFiles, LoadSpread{4096, 4})) << inRuns.failureReason();
-    EXPECT_EQ(inRuns.reports()[kTriggers].runs, 4);
+    EXPECT_GT(inRuns.reports()[kTriggers].runs, 1);
     EXPECT_EQ(describeReports(inRuns), describeReports(inOne));
     const std::string triggers = describeTriggers(inOne);
     EXPECT_EQ(triggers.find("differ"), std::string::npos);
@@ -162,14 +162,21 @@ TEST(CsvTokenizerSplit, RunsEndAtLineFeedsAndReadAsTheWholeDoes) {
         const char* name;
         std::string text;
         size_t parts;
-        size_t runs;
+        size_t keyFields;
+        std::vector<size_t> linesOfRuns;  // none: not cut
     } cases[] = {
-        {"equal lines", "a,1\nb,2\nc,3\nd,4\ne,5\nf,6\n", 3, 3},
-        {"a run never starts with a blank line", "a,1\n\n\n\n\n\n\n\n\n\n\n\nb,2\n", 4, 2},
-        {"trailing blank lines stay with the last run", "a,1\nb,2\nc,3\nd,4\n\n\n\n\n", 2, 2},
-        {"a last line without a line feed", "a,1\nb,2\nc,3\nd", 2, 2},
-        {"a quote anywhere: not cut", "a,1\nb,2\nc,\"3\"\nd,4\n", 2, 0},
-        {"one line", "abcdefghij\n", 3, 1},
+        {"equal lines", "a,1\nb,2\nc,3\nd,4\ne,5\nf,6\n", 3, 0, {2, 2, 2}},
+        {"a run never starts with a blank line", "a,1\n\n\n\n\n\n\n\n\n\n\n\nb,2\n", 4, 0, {12, 1}},
+        {"trailing blank lines stay with the last run", "a,1\nb,2\nc,3\nd,4\n\n\n\n\n", 2, 0, {3, 5}},
+        {"a last line without a line feed", "a,1\nb,2\nc,3\nd", 2, 0, {2, 2}},
+        {"a quote anywhere: not cut", "a,1\nb,2\nc,\"3\"\nd,4\n", 2, 0, {}},
+        {"one line", "abcdefghij\n", 3, 0, {1}},
+        {"cut where the key changes before the even cut",
+         "A,x,1\nA,x,2\nA,y,1\nA,y,2\nA,y,3\nA,y,4\nA,y,5\nA,y,6\n", 2, 2, {2, 6}},
+        {"cut where the key changes after it", "A,x,1\nA,x,2\nA,x,3\nA,x,4\nA,x,5\nA,x,6\nA,x,7\nB,x,1\n", 2, 2, {7, 1}},
+        {"the nearest change of several", "A,x,1\nB,x,1\nB,x,2\nB,x,3\nC,x,1\nC,x,2\nC,x,3\nC,x,4\n", 2, 2, {4, 4}},
+        {"only the key's fields count: no change, an even cut",
+         "A,x,1\nA,x,2\nA,x,3\nA,x,4\nA,x,5\nA,x,6\n", 2, 2, {3, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,11 +185,14 @@ TEST(CsvTokenizerSplit, RunsEndAtLineFeedsAndReadAsTheWholeDoes) {
         auto whole = tables.open("t", CsvDialect{});
         const auto* tokenizer = dynamic_cast<const CsvTokenizer*>(whole.get());
         ASSERT_NE(tokenizer, nullptr);
-        std::vector<CsvTokenizer::Part> parts = tokenizer->splitUnread(c.parts);
-        ASSERT_EQ(parts.size(), c.runs);
+        std::vector<CsvTokenizer::Part> parts = tokenizer->splitUnread(c.parts, c.keyFields);
+        std::vector<size_t> linesOfRuns;
+        for (const CsvTokenizer::Part& part : parts) linesOfRuns.push_back(part.lines);
+        // The last run's last line may lack its line feed.
+        if (!linesOfRuns.empty() && c.text.back() != '\n') ++linesOfRuns.back();
+        EXPECT_EQ(linesOfRuns, c.linesOfRuns);
         if (parts.empty()) continue;
         std::vector<std::vector<std::string>> fromRuns, fromWhole;
-        size_t lines = 0;
         for (size_t i = 0; i < parts.size(); ++i) {
             size_t records = 0;
             while (parts[i].records.readRecord() != 0) {
@@ -190,11 +200,9 @@ TEST(CsvTokenizerSplit, RunsEndAtLineFeedsAndReadAsTheWholeDoes) {
                 ++records;
             }
             if (i + 1 < parts.size()) EXPECT_EQ(records, parts[i].lines) << "run " << i;
-            lines += parts[i].lines;
         }
         while (whole->readRecord() != 0) fromWhole.emplace_back(whole->fields().begin(), whole->fields().end());
         EXPECT_EQ(fromRuns, fromWhole);
-        EXPECT_EQ(lines, size_t(std::count(c.text.begin(), c.text.end(), '\n')));
     }
 }
 
