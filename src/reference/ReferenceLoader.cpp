@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -82,19 +83,26 @@ const char* const kTrimpointNotWhole = "Trimpoint - value is not a whole number"
 
 }  // namespace
 
-size_t ReferenceLoader::RuleTestHash::operator()(const RuleTest& test) const noexcept {
-    uint64_t hash = CodeHash()(test.dataItem);
-    hash ^= reinterpret_cast<uintptr_t>(test.list) * 0x9E3779B97F4A7C15ull;
-    hash ^= (uint64_t{static_cast<uint32_t>(test.from)} << 32 | static_cast<uint32_t>(test.to)) * 0xC2B2AE3D27D4EB4Full;
-    hash ^= (uint64_t{static_cast<uint8_t>(test.type)} << 16 | static_cast<uint16_t>(test.threshold)) *
+namespace {
+
+// The slot of a test in an array of 2^(64 - shift) slots: the top bits of a multiplicative hash.
+size_t slotOfTest(uint32_t dataItem, RuleType type, int16_t threshold, int32_t from, int32_t to, const void* list,
+                  int shift) {
+    uint64_t hash = reinterpret_cast<uintptr_t>(list) * 0x9E3779B97F4A7C15ull;
+    hash ^= (uint64_t{static_cast<uint32_t>(from)} << 32 | static_cast<uint32_t>(to)) * 0xC2B2AE3D27D4EB4Full;
+    hash ^= (uint64_t{dataItem} << 24 | uint64_t{static_cast<uint8_t>(type)} << 16 | static_cast<uint16_t>(threshold)) *
             0x165667B19E3779F9ull;
-    return static_cast<size_t>(hash ^ (hash >> 29));
+    return static_cast<size_t>(((hash ^ (hash >> 29)) * 0x9E3779B97F4A7C15ull) >> shift);
 }
+
+}  // namespace
 
 bool ReferenceLoader::finishRules() {
     // Every rule is numbered once the rules have loaded; the triggers only read the numbers.
     decltype(testNumbers_)().swap(testNumbers_);
-    decltype(itemNumbers_)().swap(itemNumbers_);
+    testShift_ = 64;
+    testsNumbered_ = 0;
+    decltype(dataItemNumbers_)().swap(dataItemNumbers_);
     lastRuleSet_ = nullptr;
     // Every trigger row names two rule sets: looked up in a node-based map
     // keyed by text, each is a few cache misses.
@@ -105,20 +113,37 @@ bool ReferenceLoader::finishRules() {
     return true;
 }
 
-uint8_t ReferenceLoader::itemNumber(const std::string& dataItem) {
-    const auto found = itemNumbers_.find(dataItem);
-    if (found != itemNumbers_.end()) return found->second;
-    if (itemNumbers_.size() >= kLargestRuleItem) return 0;
-    const auto number = static_cast<uint8_t>(itemNumbers_.size() + 1);
-    itemNumbers_.emplace(dataItem, number);
-    return number;
+uint32_t ReferenceLoader::dataItemNumber(const std::string& dataItem) {
+    const auto next = static_cast<uint32_t>(dataItemNumbers_.size() + 1);
+    return dataItemNumbers_.try_emplace(dataItem, next).first->second;
 }
 
-uint32_t ReferenceLoader::testNumber(const Rule& rule) {
-    RuleTest test{rule.type, rule.dataItem, rule.list, rule.from, rule.to, rule.threshold};
-    const uint32_t next = static_cast<uint32_t>(testNumbers_.size() + 1);
-    const uint32_t number = testNumbers_.try_emplace(std::move(test), next).first->second;
-    return number <= kLargestRuleTest ? number : 0;
+void ReferenceLoader::growTestNumbers() {
+    std::vector<NumberedTest> held;
+    held.swap(testNumbers_);
+    const size_t slots = std::max<size_t>(1024, held.size() * 2);
+    testNumbers_.assign(slots, NumberedTest{});
+    testShift_ = 64 - std::countr_zero(slots);
+    for (const NumberedTest& numbered : held) {
+        if (numbered.number == 0) continue;
+        const RuleTest& t = numbered.test;
+        size_t slot = slotOfTest(t.dataItem, t.type, t.threshold, t.from, t.to, t.list, testShift_);
+        while (testNumbers_[slot].number != 0) slot = (slot + 1) & (slots - 1);
+        testNumbers_[slot] = numbered;
+    }
+}
+
+uint32_t ReferenceLoader::testNumber(const Rule& rule, uint32_t dataItem) {
+    const RuleTest test{dataItem, rule.type, rule.threshold, rule.from, rule.to, rule.list};
+    if ((size_t{testsNumbered_} + 1) * 2 > testNumbers_.size()) growTestNumbers();
+    const size_t last = testNumbers_.size() - 1;
+    size_t slot = slotOfTest(dataItem, rule.type, rule.threshold, rule.from, rule.to, rule.list, testShift_);
+    for (; testNumbers_[slot].number != 0; slot = (slot + 1) & last) {
+        const uint32_t number = testNumbers_[slot].number;
+        if (testNumbers_[slot].test == test) return number <= kLargestRuleTest ? number : 0;
+    }
+    testNumbers_[slot] = NumberedTest{test, ++testsNumbered_};
+    return testsNumbered_ <= kLargestRuleTest ? testsNumbered_ : 0;
 }
 
 bool ReferenceLoader::MembershipsBuild::start() {
@@ -258,8 +283,10 @@ bool ReferenceLoader::loadAll() {
     db_.errorCodeTexts_.clear();
     db_.trimpoints_.clear();
     db_.memberships_.clear();
-    testNumbers_.clear();
-    itemNumbers_.clear();
+    decltype(testNumbers_)().swap(testNumbers_);
+    testShift_ = 64;
+    testsNumbered_ = 0;
+    dataItemNumbers_.clear();
     ruleSetsByName_.reset(0);
     lastRuleSet_ = nullptr;
     db_.failureReason_.clear();
@@ -354,8 +381,9 @@ ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row
     if (rule.dataItem == "EpiDur" && f[4] == "4") rule.dataItem = "EpiDurArray";
     rule.dataItemKind = fieldKind(rule.dataItem);
     rule.listNumber = db_.memberships_.numberOf(rule.list);
-    rule.test = testNumber(rule);
-    rule.item = itemNumber(rule.dataItem);
+    const uint32_t dataItem = dataItemNumber(rule.dataItem);
+    rule.test = testNumber(rule, dataItem);
+    rule.item = dataItem <= kLargestRuleItem ? static_cast<uint8_t>(dataItem) : 0;
     // A rule set's rows mostly follow each other.
     if (!lastRuleSet_ || lastRuleSet_->name != f[0]) {
         lastRuleSet_ = &findOrAdd(db_.ruleSets_, f[0]);

@@ -76,12 +76,13 @@ private:
         bool started_ = false;
     };
 
-    // The number of the test the rule makes: the same for every rule that
-    // makes it, given from 1 in the order of the rules.
-    uint32_t testNumber(const Rule& rule);
-    // The number of the rule's data item: the same for every rule that reads
-    // it, given from 1 in the order of the rules; 0 past kLargestRuleItem.
-    uint8_t itemNumber(const std::string& dataItem);
+    // The number of the data item among all the rules read: the same for
+    // every rule that reads it, given from 1 in the order of the rules.
+    uint32_t dataItemNumber(const std::string& dataItem);
+    // The number of the test the rule, reading the data item numbered so,
+    // makes: the same for every rule that makes it, given from 1 in the
+    // order of the rules.
+    uint32_t testNumber(const Rule& rule, uint32_t dataItem);
     // Once the rules are in: the test and item numbers go, the rule sets are indexed by name.
     bool finishRules();
 
@@ -110,21 +111,29 @@ private:
     RuleSet* lastRuleSet_ = nullptr;
     CodeIndex<NamedRuleSet> ruleSetsByName_;
 
-    // What a rule's answer depends on besides the record; the kind follows from the data item.
+    // What a rule's answer depends on besides the record, its data item by
+    // number; the kind follows from the data item.
     struct RuleTest {
+        uint32_t dataItem;
         RuleType type;
-        std::string dataItem;
-        const CodeList* list;
+        int16_t threshold;
         int32_t from;
         int32_t to;
-        int16_t threshold;
+        const CodeList* list;
         bool operator==(const RuleTest&) const = default;
     };
-    struct RuleTestHash {
-        size_t operator()(const RuleTest& test) const noexcept;
+    // The tests numbered so far, in one open-addressed array at most half
+    // full: in a node-based map each of tens of thousands of rules cost a
+    // few cache misses.
+    struct NumberedTest {
+        RuleTest test;
+        uint32_t number = 0;  // 0: a free slot
     };
-    boost::unordered_map<RuleTest, uint32_t, RuleTestHash> testNumbers_;
-    boost::unordered_map<std::string, uint8_t> itemNumbers_;
+    void growTestNumbers();
+    std::vector<NumberedTest> testNumbers_;
+    int testShift_ = 64;
+    uint32_t testsNumbered_ = 0;
+    boost::unordered_map<std::string, uint32_t> dataItemNumbers_;
 };
 
 }  // namespace casemix
