@@ -28,15 +28,15 @@ public:
     struct Part;
     // The records not yet read, cut at line ends into at most parts runs of
     // about equal size, so that each may be read on a thread of its own.
-    // Each run but the last ends just after a line feed that a byte other
-    // than a line feed follows; the last ends where this text does. With
-    // keyFields, a run rather ends at the nearest line where the first
-    // keyFields fields change, found by halving (a key that comes back
-    // between two lines of the same key is not seen), and is cut evenly only
-    // where no change is found. Empty
-    // when the text cannot be cut so: every byte is not readable, reading
-    // has ended, or the text holds a quote (a quoted field may hold a line
-    // feed, so a line is then not always a record). Reads nothing of this one.
+    // Each run but the last ends just before a line that is not blank; the
+    // last ends where this text does. With keyFields, a run rather ends
+    // before the line nearest the even cut where the first keyFields fields
+    // change, found by halving (a key that comes back between two lines of
+    // the same key may hide a change), and is cut evenly only where no
+    // change is found. Empty when the text cannot be cut so: every byte is
+    // not readable, reading has ended, or the text holds a quote (a quoted
+    // field may hold a line feed, so a line is then not always a record).
+    // Reads nothing of this one.
     std::vector<Part> splitUnread(size_t parts, size_t keyFields = 0) const;
     // The bytes not yet read.
     size_t unreadBytes() const { return finished_ ? 0 : readable_ - position_; }

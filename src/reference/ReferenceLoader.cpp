@@ -489,11 +489,13 @@ bool ReferenceLoader::loadTriggerRuns(TableSource& source, TableLoadReport& repo
     }
     std::vector<std::thread> threadsStarted;
     std::vector<size_t> runsHere;  // runs no thread could be started for
+    threadsStarted.reserve(runs.size());
+    runsHere.reserve(runs.size());
     for (size_t i = 1; i < runs.size(); ++i) {
         try {
             threadsStarted.emplace_back([&runs, i] { runs[i].read(i + 1 == runs.size()); });
-        } catch (const std::system_error&) {
-            runsHere.push_back(i);
+        } catch (...) {
+            runsHere.push_back(i);  // no thread to be had: read here instead
         }
     }
     runs[0].read(false);

@@ -131,10 +131,11 @@ void TriggerRows::mergeRuns(Tables& earlier, std::span<TriggerRows* const> later
         }
     };
     std::vector<std::thread> helpers;
+    helpers.reserve(threads);
     for (unsigned i = 1; i < threads && i < merges.size(); ++i) {
         try {
             helpers.emplace_back(mergeAll);
-        } catch (const std::system_error&) {
+        } catch (...) {
             break;  // the threads started, and this one, merge the rest
         }
     }
