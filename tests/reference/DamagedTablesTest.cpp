@@ -130,6 +130,43 @@ TEST(DamagedTables, EachFaultFailsTheLoadNamingTheFile) {
     }
 }
 
+// Two damaged tables: the load is named by the earlier table's fault,
+// whether it shows as the file opens or in a later chunk.
+TEST(DamagedTables, TwoTablesDamagedTheEarlierNamesTheLoad) {
+    const auto controlByteAt = [](size_t at) {
+        return [at](const std::string&, std::string text) {
+            EXPECT_LT(at, text.size());
+            if (at < text.size()) text[at] = '\x01';
+            return text;
+        };
+    };
+    struct Case {
+        const char* name;
+        size_t validationListsByte;  // 0: not damaged
+        size_t listsByte;
+        std::string names;
+    } cases[] = {
+        // The code lists are one chunk long: their damage shows as they open.
+        {"the validation lists in a later chunk, the code lists at once", 9000, 3000,
+         "ValidationLists.csv.enc: damaged: byte 9000"},
+        {"both at once", 200, 3000, "ValidationLists.csv.enc: damaged: byte 200"},
+        {"only the code lists", 0, 3000, "Lists.csv.enc: damaged: byte 3000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        writeDemoSet(folder, [&](const std::string& name, std::string text) {
+            if (name == "ValidationLists.csv.enc" && c.validationListsByte != 0)
+                return controlByteAt(c.validationListsByte)(name, std::move(text));
+            if (name == "Lists.csv.enc" && c.listsByte != 0) return controlByteAt(c.listsByte)(name, std::move(text));
+            return text;
+        });
+        ReferenceDatabase db;
+        EXPECT_FALSE(db.loadAll(folder.folder(), kPassPhrase));
+        EXPECT_NE(db.failureReason().find(folder.file("") + c.names), std::string::npos) << db.failureReason();
+    }
+}
+
 TEST(DamagedTables, ALimitRaisedAboveTheFileLetsItLoad) {
     TempFolder folder;
     writeDemoSet(folder);
