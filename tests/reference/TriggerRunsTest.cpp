@@ -199,7 +199,9 @@ TEST(CsvTokenizerSplit, RunsEndAtLineFeedsAndReadAsTheWholeDoes) {
                 fromRuns.emplace_back(parts[i].records.fields().begin(), parts[i].records.fields().end());
                 ++records;
             }
-            if (i + 1 < parts.size()) EXPECT_EQ(records, parts[i].lines) << "run " << i;
+            if (i + 1 < parts.size()) {
+                EXPECT_EQ(records, parts[i].lines) << "run " << i;
+            }
         }
         while (whole->readRecord() != 0) fromWhole.emplace_back(whole->fields().begin(), whole->fields().end());
         EXPECT_EQ(fromRuns, fromWhole);
