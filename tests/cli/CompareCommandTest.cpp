@@ -34,7 +34,8 @@ const std::vector<TableEdit> kEdits = {
     {"Trimpoint", "EB10A,Heart attack with complications,,5,4,9", "EB10A,Heart attack with complications,,6,4,9"},
 };
 
-// Every example request, mode by mode in name order.
+// Every example request, mode by mode in name order, in a file of the
+// calling test's own: tests run side by side.
 std::string exampleRequests() {
     std::vector<std::string> files;
     for (const auto& file : fs::directory_iterator(std::string(CASEMIX_SOURCE_DIR) + "/examples")) {
@@ -44,7 +45,8 @@ std::string exampleRequests() {
     std::sort(files.begin(), files.end());
     std::string requests;
     for (const std::string& file : files) requests += readWholeFile(file);
-    const std::string path = ::testing::TempDir() + "casemix_compare_examples.jsonl";
+    const std::string path = ::testing::TempDir() + "casemix_compare_examples_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl";
     writeWholeFile(path, requests);
     return path;
 }
