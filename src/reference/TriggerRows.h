@@ -43,8 +43,7 @@ public:
     TriggerRows(const TriggerRows&) = delete;
     TriggerRows& operator=(const TriggerRows&) = delete;
 
-    // One row of at least eight fields, which must stay where they are until
-    // the builder is done (they name codes until the codes are merged).
+    // One row of at least eight fields (the builder keeps copies of what it stores).
     Outcome add(const Fields& f, int32_t row);
     // The rows held for the last code go to their table: called after the
     // last row, however the table ended.
