@@ -83,26 +83,26 @@ const char* const kTrimpointNotWhole = "Trimpoint - value is not a whole number"
 
 }  // namespace
 
-namespace {
-
-// The slot of a test in an array of 2^(64 - shift) slots: the top bits of a multiplicative hash.
-size_t slotOfTest(uint32_t dataItem, RuleType type, int16_t threshold, int32_t from, int32_t to, const void* list,
-                  int shift) {
-    uint64_t hash = reinterpret_cast<uintptr_t>(list) * 0x9E3779B97F4A7C15ull;
-    hash ^= (uint64_t{static_cast<uint32_t>(from)} << 32 | static_cast<uint32_t>(to)) * 0xC2B2AE3D27D4EB4Full;
-    hash ^= (uint64_t{dataItem} << 24 | uint64_t{static_cast<uint8_t>(type)} << 16 | static_cast<uint16_t>(threshold)) *
+// The top bits of a multiplicative hash, as many as the array has slots.
+size_t ReferenceLoader::slotOf(const RuleTest& test) const {
+    uint64_t hash = reinterpret_cast<uintptr_t>(test.list) * 0x9E3779B97F4A7C15ull;
+    hash ^= (uint64_t{static_cast<uint32_t>(test.from)} << 32 | static_cast<uint32_t>(test.to)) * 0xC2B2AE3D27D4EB4Full;
+    hash ^= (uint64_t{test.dataItem} << 24 | uint64_t{static_cast<uint8_t>(test.type)} << 16 |
+             static_cast<uint16_t>(test.threshold)) *
             0x165667B19E3779F9ull;
+    const int shift = 64 - std::countr_zero(testNumbers_.size());
     return static_cast<size_t>(((hash ^ (hash >> 29)) * 0x9E3779B97F4A7C15ull) >> shift);
 }
 
-}  // namespace
+void ReferenceLoader::forgetRuleNumbers() {
+    decltype(testNumbers_)().swap(testNumbers_);
+    testsNumbered_ = 0;
+    decltype(dataItemNumbers_)().swap(dataItemNumbers_);
+}
 
 bool ReferenceLoader::finishRules() {
     // Every rule is numbered once the rules have loaded; the triggers only read the numbers.
-    decltype(testNumbers_)().swap(testNumbers_);
-    testShift_ = 64;
-    testsNumbered_ = 0;
-    decltype(dataItemNumbers_)().swap(dataItemNumbers_);
+    forgetRuleNumbers();
     lastRuleSet_ = nullptr;
     // Every trigger row names two rule sets: looked up in a node-based map
     // keyed by text, each is a few cache misses.
@@ -123,11 +123,9 @@ void ReferenceLoader::growTestNumbers() {
     held.swap(testNumbers_);
     const size_t slots = std::max<size_t>(1024, held.size() * 2);
     testNumbers_.assign(slots, NumberedTest{});
-    testShift_ = 64 - std::countr_zero(slots);
     for (const NumberedTest& numbered : held) {
         if (numbered.number == 0) continue;
-        const RuleTest& t = numbered.test;
-        size_t slot = slotOfTest(t.dataItem, t.type, t.threshold, t.from, t.to, t.list, testShift_);
+        size_t slot = slotOf(numbered.test);
         while (testNumbers_[slot].number != 0) slot = (slot + 1) & (slots - 1);
         testNumbers_[slot] = numbered;
     }
@@ -137,7 +135,7 @@ uint32_t ReferenceLoader::testNumber(const Rule& rule, uint32_t dataItem) {
     const RuleTest test{dataItem, rule.type, rule.threshold, rule.from, rule.to, rule.list};
     if ((size_t{testsNumbered_} + 1) * 2 > testNumbers_.size()) growTestNumbers();
     const size_t last = testNumbers_.size() - 1;
-    size_t slot = slotOfTest(dataItem, rule.type, rule.threshold, rule.from, rule.to, rule.list, testShift_);
+    size_t slot = slotOf(test);
     for (; testNumbers_[slot].number != 0; slot = (slot + 1) & last) {
         const uint32_t number = testNumbers_[slot].number;
         if (testNumbers_[slot].test == test) return number <= kLargestRuleTest ? number : 0;
@@ -283,10 +281,7 @@ bool ReferenceLoader::loadAll() {
     db_.errorCodeTexts_.clear();
     db_.trimpoints_.clear();
     db_.memberships_.clear();
-    decltype(testNumbers_)().swap(testNumbers_);
-    testShift_ = 64;
-    testsNumbered_ = 0;
-    dataItemNumbers_.clear();
+    forgetRuleNumbers();
     ruleSetsByName_.reset(0);
     lastRuleSet_ = nullptr;
     db_.failureReason_.clear();

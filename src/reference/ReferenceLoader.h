@@ -130,8 +130,11 @@ private:
         uint32_t number = 0;  // 0: a free slot
     };
     void growTestNumbers();
-    std::vector<NumberedTest> testNumbers_;
-    int testShift_ = 64;
+    // The test's first slot to look in; testNumbers_ must have slots.
+    size_t slotOf(const RuleTest& test) const;
+    // Once the rules are in, or before they load again.
+    void forgetRuleNumbers();
+    std::vector<NumberedTest> testNumbers_;  // a power of two long
     uint32_t testsNumbered_ = 0;
     boost::unordered_map<std::string, uint32_t> dataItemNumbers_;
 };
