@@ -13,6 +13,7 @@
 #include "records/FieldCatalogue.h"
 #include "records/Numbers.h"
 #include "reference/CsvTokenizer.h"
+#include "reference/TextKeyedMaps.h"
 
 namespace casemix {
 
@@ -52,25 +53,6 @@ bool onlyBlankLinesFollow(TableSource& source) {
         if (count == 0) return true;
         if (count != 1 || !source.fields()[0].empty()) return false;
     }
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-// Tables keyed by text, looked up by a field: a key is made only to be stored.
-// The map's own hash where it takes a view (which must agree with it on
-// texts), boost's hash of a view otherwise.
-template <class Map>
-auto findByView(Map& map, std::string_view key) {
-    if constexpr (std::is_invocable_v<typename Map::hasher, std::string_view>)
-        return map.find(key, map.hash_function(), std::equal_to<>());
-    else
-        return map.find(key, boost::hash<std::string_view>(), std::equal_to<>());
-}
-
-template <class Map>
-typename Map::mapped_type& findOrAdd(Map& map, std::string_view key) {
-    const auto found = findByView(map, key);
-    return found != map.end() ? found->second : map.try_emplace(std::string(key)).first->second;
 }
 
 constexpr CsvDialect kStandard{false, ',', '"'};
@@ -536,7 +518,7 @@ ReferenceLoader::RowResult ReferenceLoader::combinationRow(const Fields& f, int3
 }
 
 ReferenceLoader::RowResult ReferenceLoader::codeRow(const Fields& f) {
-    if (f[0] != "HRG6" || !startsWith(f[2], "UZ")) return RowResult::skipped;
+    if (f[0] != "HRG6" || !f[2].starts_with("UZ")) return RowResult::skipped;
     findOrAdd(db_.errorCodeTexts_, f[2]) = f[3];
     return RowResult::stored;
 }

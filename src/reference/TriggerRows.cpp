@@ -3,25 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <functional>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
+#include "reference/TextKeyedMaps.h"
+
 namespace casemix {
-
-namespace {
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-template <class Map>
-typename Map::mapped_type& findOrAdd(Map& map, std::string_view key, bool* added = nullptr) {
-    const auto found = map.find(key, boost::hash<std::string_view>(), std::equal_to<>());
-    if (added != nullptr) *added = found == map.end();
-    return found != map.end() ? found->second : map.try_emplace(std::string(key)).first->second;
-}
-
-}  // namespace
 
 TriggerCodeMap& TriggerRows::codesOf(std::string_view component, std::string_view codeKind) {
     bool added = false;
@@ -44,7 +31,7 @@ TriggerRows::Outcome TriggerRows::add(const Fields& f, int32_t row) {
     if (!lastGate_ || lastGate_->set->name != f[6]) lastGate_ = ruleSets_.find(f[6]);
     if (!ruleSet || !lastGate_) return Outcome::stopped;
     const std::string_view component = f[0];
-    const bool combinedProcedures = (startsWith(component, "Core") || startsWith(component, "URad")) && f[1] == "Combination";
+    const bool combinedProcedures = (component.starts_with("Core") || component.starts_with("URad")) && f[1] == "Combination";
     const std::string_view codeKind = combinedProcedures ? std::string_view("OPCS") : f[1];
     if (!lastCodes_ || lastComponent_ != component || lastCodeKind_ != codeKind) {
         finish();
