@@ -452,6 +452,8 @@ bool ReferenceLoader::loadTriggerRuns(TableSource& source, TableLoadReport& repo
     const size_t threads = std::min<size_t>(
         {tokenizer->unreadBytes() / spread_.triggerBytesPerThread, spread_.triggerThreads,
          std::max(1u, std::thread::hardware_concurrency())});
+    // A table too small for two runs is read in one without scanning its text for cuts.
+    if (threads < 2) return false;
     // Runs cut where the component and code kind change share fewer codes to merge.
     constexpr size_t kTableKeyFields = 2;
     std::vector<CsvTokenizer::Part> parts = tokenizer->splitUnread(threads, kTableKeyFields);
