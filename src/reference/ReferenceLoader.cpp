@@ -44,17 +44,6 @@ bool matchRuleType(std::string_view name, RuleType& type) {
 
 bool readWholeNumber(std::string_view text, int32_t& value) { return parseWholeNumber(text, value); }
 
-// The cipher pads the last block of a table with line feeds, which read as
-// blank lines: a table whose blank line is followed by nothing else ended
-// with its data, not before it. Reading on changes nothing that was loaded.
-bool onlyBlankLinesFollow(TableSource& source) {
-    for (;;) {
-        const size_t count = source.readRecord();
-        if (count == 0) return true;
-        if (count != 1 || !source.fields()[0].empty()) return false;
-    }
-}
-
 constexpr CsvDialect kStandard{false, ',', '"'};
 constexpr CsvDialect kHeaderSkipping{true, ',', '"'};
 
@@ -178,10 +167,16 @@ ReferenceLoader::TableResult ReferenceLoader::failTable(TableLoadReport& report,
 
 template <class ReadRecords>
 ReferenceLoader::TableResult ReferenceLoader::openTable(int table, CsvDialect dialect, ReadRecords readRecords) {
+    const std::unique_ptr<TableSource> source = opener_.open(ReferenceDatabase::kFileNames[table], dialect);
+    return readOpened(table, dialect, source.get(), readRecords);
+}
+
+template <class ReadRecords>
+ReferenceLoader::TableResult ReferenceLoader::readOpened(int table, CsvDialect dialect, TableSource* source,
+                                                         ReadRecords readRecords) {
     TableLoadReport& report = db_.reports_[table];
     report.attempted = true;
     const std::string fileName = ReferenceDatabase::kFileNames[table];
-    auto source = opener_.open(fileName, dialect);
     if (!source) return failTable(report, opener_.openFailure(fileName), TableResult::failed);
     report.opened = true;
     ++tablesOpened_;
@@ -285,13 +280,17 @@ bool ReferenceLoader::loadAll() {
         run(loadTable(0, kStandard, 2, true, [this](const Fields& f, int32_t r) { return validationListRow(f, r); })) &&
         run(loadTable(1, kStandard, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); })) &&
         memberships.start() &&
-        run(loadTable(2, kStandard, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); })) &&
+        run(loadRules()) &&
         finishRules() &&
         run(loadTriggerTable()) &&
         run(loadTable(4, kHeaderSkipping, 3, true, [this](const Fields& f, int32_t r) { return combinationRow(f, r); })) &&
         run(loadTable(5, kStandard, 4, true, [this](const Fields& f, int32_t) { return codeRow(f); })) &&
         run(loadTable(6, kStandard, 6, false, [this](const Fields& f, int32_t r) { return trimpointRow(f, r); }));
     memberships.finish();
+    // Rows read ahead for a table whose turn never came are dropped unread.
+    triggerRunsAhead_.reset();
+    triggerSource_.reset();
+    triggerOpenedAhead_ = false;
     lastList_ = nullptr;
     lastValidationList_ = nullptr;
     lastRuleSet_ = nullptr;
@@ -383,128 +382,59 @@ ReferenceLoader::RowResult ReferenceLoader::triggerRow(TriggerRows& rows, const 
     return RowResult::stopped;
 }
 
+void ReferenceLoader::openTriggersAhead() {
+    if (!spread_.triggersAheadOfRules || spread_.triggerBytesPerThread == 0 || spread_.triggerThreads < 2) return;
+    triggerSource_ = opener_.open(ReferenceDatabase::kFileNames[kTriggerTable], kHeaderSkipping);
+    triggerOpenedAhead_ = true;
+    // A damaged table is read at its turn, to fail there.
+    if (!triggerSource_ || !triggerSource_->damage().empty()) return;
+    triggerRunsAhead_ = TriggerRuns::cut(*triggerSource_, 1, spread_);
+    if (triggerRunsAhead_) triggerRunsAhead_->start(nullptr);
+}
+
+ReferenceLoader::TableResult ReferenceLoader::loadRules() {
+    constexpr int kTable = 2;
+    return openTable(kTable, kStandard, [this](TableSource& source, TableLoadReport& report, int32_t row) {
+        // The trigger table opens after the rules' table, as tables open in
+        // their order; its rows are read while the rules load.
+        openTriggersAhead();
+        return readRows(source, kTable, report, row, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); });
+    });
+}
+
 ReferenceLoader::TableResult ReferenceLoader::loadTriggerTable() {
-    constexpr int kTable = 3;
+    constexpr int kTable = kTriggerTable;
     constexpr size_t kFields = 8;
-    return openTable(kTable, kHeaderSkipping, [this](TableSource& source, TableLoadReport& report, int32_t row) {
-        if (loadTriggerRuns(source, report, row)) return TableResult::loaded;
+    std::unique_ptr<TableSource> opened = std::move(triggerSource_);
+    // The runs read from the source's text, so they end before it does.
+    std::unique_ptr<TriggerRuns> ahead = std::move(triggerRunsAhead_);
+    const bool openedAhead = std::exchange(triggerOpenedAhead_, false);
+    auto readRecords = [&](TableSource& source, TableLoadReport& report, int32_t row) {
+        if (readTriggerRuns(source, report, row, std::move(ahead))) return TableResult::loaded;
         TriggerRows rows(db_.triggers_, ruleSetsByName_);
         const TableResult result = readRows(source, kTable, report, row, kFields, false,
                                             [&](const Fields& f, int32_t r) { return triggerRow(rows, f, r); });
         // The rows that wait for their code to change belong to the table however it ended.
         rows.finish();
         return result;
-    });
+    };
+    if (openedAhead) return readOpened(kTable, kHeaderSkipping, opened.get(), readRecords);
+    return openTable(kTable, kHeaderSkipping, readRecords);
 }
 
-namespace {
-
-// One run of a trigger table's rows, read on a thread of its own.
-struct TriggerRun {
-    CsvTokenizer records;
-    int32_t row = 0;  // of the record before the run's first
-    ReferenceDatabase::TriggerTable tables;
-    std::unique_ptr<TriggerRows> rows;
-    int32_t rowsRead = 0;
-    int32_t rowsLoaded = 0;
-    // Where the run ended: at its last record, or (the table's last run)
-    // at a blank line that only blank lines follow, as the cipher's padding
-    // gives. Anything else, a stopping row included, ends a run early.
-    bool endedAtItsEnd = false;
-    std::exception_ptr failure;
-
-    void read(bool last) {
-        try {
-            readRecords(last);
-            rows->finish();
-        } catch (...) {
-            failure = std::current_exception();  // an exception must not leave a thread
-        }
-    }
-
-private:
-    void readRecords(bool last) {
-        constexpr size_t kFields = 8;
-        for (;;) {
-            const size_t count = records.readRecord();
-            ++row;
-            if (count == 0) {
-                endedAtItsEnd = true;
-                return;
-            }
-            ++rowsRead;
-            if (count < kFields) {
-                endedAtItsEnd = last && count == 1 && records.fields()[0].empty() && onlyBlankLinesFollow(records);
-                return;
-            }
-            const TriggerRows::Outcome outcome = rows->add(records.fields(), row);
-            if (outcome == TriggerRows::Outcome::stopped) return;
-            if (outcome == TriggerRows::Outcome::stored) ++rowsLoaded;
-        }
-    }
-};
-
-}  // namespace
-
-bool ReferenceLoader::loadTriggerRuns(TableSource& source, TableLoadReport& report, int32_t row) {
-    const auto* tokenizer = dynamic_cast<const CsvTokenizer*>(&source);
-    if (tokenizer == nullptr || !db_.triggers_.empty() || spread_.triggerBytesPerThread == 0) return false;
-    const size_t threads = std::min<size_t>(
-        {tokenizer->unreadBytes() / spread_.triggerBytesPerThread, spread_.triggerThreads,
-         std::max(1u, std::thread::hardware_concurrency())});
-    // A table too small for two runs is read in one without scanning its text for cuts.
-    if (threads < 2) return false;
-    // Runs cut where the component and code kind change share fewer codes to merge.
-    constexpr size_t kTableKeyFields = 2;
-    std::vector<CsvTokenizer::Part> parts = tokenizer->splitUnread(threads, kTableKeyFields);
-    if (parts.size() < 2) return false;
-    std::vector<TriggerRun> runs(parts.size());
-    for (size_t i = 0; i < runs.size(); ++i) {
-        runs[i].records = std::move(parts[i].records);
-        runs[i].row = i == 0 ? row : runs[i - 1].row + static_cast<int32_t>(parts[i - 1].lines);
-        // The first run builds the tables themselves, the others tables of their own merged after it.
-        runs[i].rows = i == 0 ? std::make_unique<TriggerRows>(db_.triggers_, ruleSetsByName_)
-                              : std::make_unique<TriggerRows>(runs[i].tables, ruleSetsByName_, true);
-    }
-    std::vector<std::thread> threadsStarted;
-    std::vector<size_t> runsHere;  // runs no thread could be started for
-    threadsStarted.reserve(runs.size());
-    runsHere.reserve(runs.size());
-    for (size_t i = 1; i < runs.size(); ++i) {
-        try {
-            threadsStarted.emplace_back([&runs, i] { runs[i].read(i + 1 == runs.size()); });
-        } catch (...) {
-            runsHere.push_back(i);  // no thread to be had: read here instead
-        }
-    }
-    runs[0].read(false);
-    for (size_t i : runsHere) runs[i].read(i + 1 == runs.size());
-    for (std::thread& thread : threadsStarted) thread.join();
-    bool whole = true;
-    int32_t rowsRead = 0, rowsLoaded = 0;
-    for (TriggerRun& run : runs) {
-        if (run.failure) {
-            db_.triggers_.clear();
-            std::rethrow_exception(run.failure);
-        }
-        whole = whole && run.endedAtItsEnd;
-        rowsRead += run.rowsRead;
-        rowsLoaded += run.rowsLoaded;
+bool ReferenceLoader::readTriggerRuns(TableSource& source, TableLoadReport& report, int32_t row,
+                                      std::unique_ptr<TriggerRuns> runs) {
+    if (!runs) {
+        if (!db_.triggers_.empty()) return false;
+        runs = TriggerRuns::cut(source, row, spread_);
+        if (!runs) return false;
+        runs->start(&ruleSetsByName_);
     }
     // A table that ends early or stops, or a delivered one without a row, is read again in order.
-    if (!whole || (opener_.requiresRows() && rowsLoaded == 0)) {
-        db_.triggers_.clear();
-        return false;
-    }
-    std::vector<TriggerRows*> later;
-    for (size_t i = 1; i < runs.size(); ++i) later.push_back(runs[i].rows.get());
-    TriggerRows::mergeRuns(db_.triggers_, later, static_cast<unsigned>(runs.size()));
-    report.rowsRead = rowsRead;
-    report.rowsLoaded = rowsLoaded;
-    report.endRow = runs.back().row;
-    report.endedBy = "end of data";
-    report.succeeded = true;
-    report.runs = static_cast<int32_t>(runs.size());
+    if (!runs->finishReading()) return false;
+    if (runs->ahead() && !runs->settle(ruleSetsByName_)) return false;
+    if (opener_.requiresRows() && runs->rowsLoaded() == 0) return false;
+    runs->mergeInto(db_.triggers_, report);
     return true;
 }
 

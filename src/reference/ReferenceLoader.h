@@ -13,6 +13,7 @@
 
 #include "reference/ReferenceDatabase.h"
 #include "reference/TriggerRows.h"
+#include "reference/TriggerRuns.h"
 
 namespace casemix {
 
@@ -32,19 +33,27 @@ private:
     // (readRecords(source, report, row)), once the source shows no damage.
     template <class ReadRecords>
     TableResult openTable(int table, CsvDialect dialect, ReadRecords readRecords);
+    // The same for a table opened already (source: nullptr when it could not be).
+    template <class ReadRecords>
+    TableResult readOpened(int table, CsvDialect dialect, TableSource* source, ReadRecords readRecords);
     template <class RowLoader>
     TableResult loadTable(int table, CsvDialect dialect, size_t minFields, bool exactFields, RowLoader rowLoader);
     // Each record of the source to rowLoader until the table ends.
     template <class RowLoader>
     TableResult readRows(TableSource& source, int table, TableLoadReport& report, int32_t row, size_t minFields,
                          bool exactFields, RowLoader rowLoader);
+    TableResult loadRules();
+    // Once the rules' table is open: opens the trigger table, and starts
+    // reading its runs, if it is large enough for them, while the rules load.
+    void openTriggersAhead();
     TableResult loadTriggerTable();
     // Reads a large trigger table in runs of rows on several threads at
-    // once: true when it did, with the table loaded as one reading would
-    // have loaded it. false, with nothing loaded and nothing read from the
-    // source, when it could not, or when a run ended otherwise than at its
-    // last row (a table that ends early or stops is read once more, in order).
-    bool loadTriggerRuns(TableSource& source, TableLoadReport& report, int32_t row);
+    // once (runs: those started ahead of the rules, if any): true when it
+    // did, with the table loaded as one reading would have loaded it.
+    // false, with nothing loaded and nothing read from the source, when it
+    // could not, or when a run ended otherwise than at its last row (a
+    // table that ends early or stops is read once more, in order).
+    bool readTriggerRuns(TableSource& source, TableLoadReport& report, int32_t row, std::unique_ptr<TriggerRuns> runs);
 
     RowResult validationListRow(const Fields& f, int32_t row);
     RowResult listRow(const Fields& f, int32_t row);
@@ -94,9 +103,17 @@ private:
     // How an earlier table ended, for a failure that a name missing from it caused.
     std::string earlierTableSummary(int table) const;
 
+    static constexpr int kTriggerTable = 3;
+
     ReferenceDatabase& db_;
     TableOpener& opener_;
     const LoadSpread spread_;
+    // The trigger table once opened ahead of its turn, and the runs of its
+    // rows read while the rules load; the runs read the source's text, so
+    // they are declared after it, to end first.
+    std::unique_ptr<TableSource> triggerSource_;
+    std::unique_ptr<TriggerRuns> triggerRunsAhead_;
+    bool triggerOpenedAhead_ = false;
     std::string rowFailure_;  // message of the row that failed or stopped its table
     int tablesOpened_ = 0;
     int tablesOfNoise_ = 0;   // opened tables that were noise from their first bytes

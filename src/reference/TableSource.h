@@ -36,6 +36,17 @@ public:
     virtual bool damagedFromStart() const { return false; }
 };
 
+// The cipher pads the last block of a table with line feeds, which read as
+// blank lines: a table whose blank line is followed by nothing else ended
+// with its data, not before it. Reads the rest of the source.
+inline bool onlyBlankLinesFollow(TableSource& source) {
+    for (;;) {
+        const size_t count = source.readRecord();
+        if (count == 0) return true;
+        if (count != 1 || !source.fields()[0].empty()) return false;
+    }
+}
+
 class TableOpener {
 public:
     virtual ~TableOpener() = default;

@@ -5,10 +5,25 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "reference/TextKeyedMaps.h"
 
 namespace casemix {
+
+TriggerRows::TriggerRows(Tables& tables) : tables_(tables), ruleSets_(nullptr), merges_(true) {
+    standInsByName_.reset(256);
+}
+
+const TriggerRows::NamedRuleSet* TriggerRows::findRuleSet(std::string_view name) {
+    if (ruleSets_ != nullptr) return ruleSets_->find(name);
+    if (const NamedRuleSet* const* held = standInsByName_.find(name)) return *held;
+    StandIn& made = standIns_.emplace_back();
+    made.set.name = name;
+    made.named.set = &made.set;
+    standInsByName_.add(name, &made.named);
+    return &made.named;
+}
 
 TriggerCodeMap& TriggerRows::codesOf(std::string_view component, std::string_view codeKind) {
     bool added = false;
@@ -27,8 +42,8 @@ TriggerCodeMap& TriggerRows::codesOf(std::string_view component, std::string_vie
 
 TriggerRows::Outcome TriggerRows::add(const Fields& f, int32_t row) {
     if (f[4].empty()) return Outcome::skipped;
-    const NamedRuleSet* ruleSet = ruleSets_.find(f[3]);
-    if (!lastGate_ || lastGate_->set->name != f[6]) lastGate_ = ruleSets_.find(f[6]);
+    const NamedRuleSet* ruleSet = findRuleSet(f[3]);
+    if (!lastGate_ || lastGate_->set->name != f[6]) lastGate_ = findRuleSet(f[6]);
     if (!ruleSet || !lastGate_) return Outcome::stopped;
     const std::string_view component = f[0];
     const bool combinedProcedures = (component.starts_with("Core") || component.starts_with("URad")) && f[1] == "Combination";
@@ -54,8 +69,10 @@ TriggerRows::Outcome TriggerRows::add(const Fields& f, int32_t row) {
 void TriggerRows::finish() {
     if (pending_.empty()) return;
     TriggerGroupList& groups = *lastGroups_;
-    // A code met again may move the groups and entries its steps point at.
-    if (!groups.empty()) lastCodes_->stepsStale();
+    // A code met again may move the groups and entries its steps point at
+    // (ahead of the rule sets, steps are laid out only once they settle).
+    const bool laysOutSteps = ruleSets_ != nullptr;
+    if (!groups.empty() && laysOutSteps) lastCodes_->stepsStale();
     // Only the last group grows: a gate seen earlier but not just before starts a new group.
     const auto continues = [&](size_t at) {
         return at == 0 ? !groups.empty() && groups.back().gate == pending_[0].gate->set
@@ -74,7 +91,30 @@ void TriggerRows::finish() {
         first = end;
     }
     pending_.clear();
-    lastCodes_->addSteps(*lastCode_, groups);
+    if (laysOutSteps) lastCodes_->addSteps(*lastCode_, groups);
+}
+
+bool TriggerRows::settle(const RuleSetsByName& ruleSets) {
+    for (StandIn& standIn : standIns_) {
+        const NamedRuleSet* found = ruleSets.find(standIn.set.name);
+        if (found == nullptr) return false;
+        standIn.named.set = found->set;
+    }
+    // A stand-in and its set share their address.
+    static_assert(std::is_standard_layout_v<StandIn>);
+    const auto settled = [](const RuleSet* standIn) { return StandIn::of(standIn).named.set; };
+    for (TableMade& made : made_) {
+        for (const TriggerCodeMap::CodeMade& code : made.codesMade) {
+            for (TriggerGroup& group : *code.groups) {
+                group.gate = settled(group.gate);
+                for (TriggerEntry& entry : group.entries) entry.ruleSet = settled(entry.ruleSet);
+            }
+            made.codes->addSteps(*code.code, *code.groups);
+        }
+    }
+    ruleSets_ = &ruleSets;
+    lastGate_ = nullptr;
+    return true;
 }
 
 void TriggerRows::mergeRuns(Tables& earlier, std::span<TriggerRows* const> later, unsigned threads) {

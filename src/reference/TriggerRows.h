@@ -10,9 +10,12 @@
 // A large table may be built in runs of rows at once, each run by a builder
 // of its own into tables of its own; merging a run's tables into those of
 // the runs before it then gives what one builder reading every row would
-// have built.
+// have built. Such a builder may also read its rows before the rule sets
+// they name have loaded: each name then has a stand-in, which settle
+// replaces by the rule set of that name once the rules are in.
 
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,7 +42,11 @@ public:
     // the builder. A builder that merges later keeps the order in which its
     // tables and codes first came.
     TriggerRows(Tables& tables, const RuleSetsByName& ruleSets, bool merges = false)
-        : tables_(tables), ruleSets_(ruleSets), merges_(merges) {}
+        : tables_(tables), ruleSets_(&ruleSets), merges_(merges) {}
+    // Builds into tables from rows read before the rule sets load: no row
+    // stops, each rule set named stands in until settle, and no code's
+    // steps are laid out until then. Such a builder merges later.
+    explicit TriggerRows(Tables& tables);
     TriggerRows(const TriggerRows&) = delete;
     TriggerRows& operator=(const TriggerRows&) = delete;
 
@@ -48,6 +55,12 @@ public:
     // The rows held for the last code go to their table: called after the
     // last row, however the table ended.
     void finish();
+    // For a builder that read ahead of the rule sets, after finish: each
+    // stand-in becomes the rule set of its name in ruleSets, and every
+    // code's steps are laid out. false when a name has no rule set there
+    // (one reading would have stopped at a row naming it): the tables must
+    // then be dropped unread.
+    bool settle(const RuleSetsByName& ruleSets);
     // Adds what the later builders built, from runs of rows that follow
     // those of the tables given and each other in order, to those tables;
     // the builders' tables are left empty. Each code table is merged on one
@@ -71,9 +84,11 @@ private:
     };
 
     TriggerCodeMap& codesOf(std::string_view component, std::string_view codeKind);
+    // The rule set of the name, or its stand-in ahead of the rule sets; nullptr when missing.
+    const NamedRuleSet* findRuleSet(std::string_view name);
 
     Tables& tables_;
-    const RuleSetsByName& ruleSets_;
+    const RuleSetsByName* ruleSets_;  // nullptr: ahead of the rule sets
     const bool merges_;
     std::string lastComponent_;
     std::string lastCodeKind_;
@@ -84,6 +99,18 @@ private:
     const NamedRuleSet* lastGate_ = nullptr;
     std::vector<PendingTrigger> pending_;  // of the code of lastGroups_
     std::vector<TableMade> made_;           // only when the builder merges
+    // Ahead of the rule sets: a rule set of each name met, holding only the
+    // name, for the entries and gates to point at until settle, which finds
+    // the stand-in from the set it points at (the set is its first member)
+    // and puts the settled rule set in its place. A deque keeps each where
+    // it was made.
+    struct StandIn {
+        RuleSet set;
+        NamedRuleSet named;
+        static const StandIn& of(const RuleSet* set) { return *reinterpret_cast<const StandIn*>(set); }
+    };
+    std::deque<StandIn> standIns_;
+    CodeIndex<const NamedRuleSet*> standInsByName_;
 };
 
 }  // namespace casemix

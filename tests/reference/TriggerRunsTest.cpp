@@ -1,7 +1,9 @@
 // A large trigger table is read in runs of rows at once, each on a thread,
 // and the runs' tables merged: what loads must be exactly what one reading
 // of every row in order loads, however the runs fall, and a table that ends
-// early or stops must end where it does in one reading.
+// early or stops must end where it does in one reading. The runs are read
+// either after the rules or while the rules load, before the rule sets the
+// rows name are known.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,8 +23,9 @@ using testing::tableFiles;
 
 constexpr int kTriggers = 3;
 // Runs of about 200 bytes: a table of a few hundred rows is read in up to four.
-constexpr LoadSpread kInRuns{200, 4};
-constexpr LoadSpread kInOne{0, 1};
+constexpr LoadSpread kInRunsAhead{200, 4, true};
+constexpr LoadSpread kInRunsAfterRules{200, 4, false};
+constexpr LoadSpread kInOne{0, 1, false};
 
 // Everything the trigger tables hold, in the order they are walked, with
 // whether each code's steps follow its groups.
@@ -74,8 +77,9 @@ struct Loaded {
     std::unique_ptr<ReferenceDatabase> db = std::make_unique<ReferenceDatabase>();
 };
 
-Loaded load(const TableTexts& texts, LoadSpread spread) {
+Loaded load(const TableTexts& texts, LoadSpread spread, bool withoutTriggerFile = false) {
     PlainTextTables files = tableFiles(texts);
+    if (withoutTriggerFile) files.files.erase(ReferenceDatabase::kFileNames[kTriggers]);
     Loaded result;
     result.loaded = result.db->loadFrom(files, spread);
     return result;
@@ -96,9 +100,12 @@ std::string triggerRows() {
     return rows;
 }
 
-TableTexts withTriggers(const std::string& rows) {
+const char* const kRuleDefs =
+    "G1,True,Procedure,1,1,0,Default\nG2,True,Procedure,1,1,0,Default\nA,True,Procedure,1,1,0,\n";
+
+TableTexts withTriggers(const std::string& rows, const std::string& ruleDefs = kRuleDefs) {
     TableTexts texts;
-    texts.ruleDefs = "G1,True,Procedure,1,1,0,Default\nG2,True,Procedure,1,1,0,Default\nA,True,Procedure,1,1,0,\n";
+    texts.ruleDefs = ruleDefs;
     texts.triggers += rows;
     return texts;
 }
@@ -111,6 +118,8 @@ TEST(TriggerRuns, ATableReadInRunsLoadsAsOneReadingDoes) {
         const char* name;
         std::string triggers;
         bool readInRuns;  // false: read once more, in order
+        std::string ruleDefs = kRuleDefs;
+        bool withoutTriggerFile = false;
     } cases[] = {
         {"whole rows", rows, true},
         {"the cipher's padding of blank lines at the end", rows + "\n\n\n\n", true},
@@ -123,38 +132,53 @@ TEST(TriggerRuns, ATableReadInRunsLoadsAsOneReadingDoes) {
          "Core1,OPCS,C1,A,HB11A,,Nowhere,\n" + rows, false},
         {"a quote may hold a line feed, so the rows are not cut",
          rows.substr(0, middle) + "Core1,OPCS,\"C1\",A,HB11A,,G1,\n" + rows.substr(middle), false},
+        // Read while the rules load, the rows meet what the rules' table did only afterwards.
+        {"rules that stop leave the trigger table unread", rows, false,
+         "X,True,Procedure,1,1,0,NoSuchList\n" + std::string(kRuleDefs)},
+        {"rules that end early leave rule sets missing, which stops the table", rows, false,
+         "G1,True,Procedure,1,1,0,Default\nshort\nG2,True,Procedure,1,1,0,Default\nA,True,Procedure,1,1,0,\n"},
+        {"a trigger table that cannot be opened fails at its turn", rows, false, kRuleDefs, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TableTexts texts = withTriggers(c.triggers);
-        const Loaded inOne = load(texts, kInOne);
-        const Loaded inRuns = load(texts, kInRuns);
-        EXPECT_EQ(inRuns.loaded, inOne.loaded);
-        EXPECT_EQ(describeReports(*inRuns.db), describeReports(*inOne.db));
+        const TableTexts texts = withTriggers(c.triggers, c.ruleDefs);
+        const Loaded inOne = load(texts, kInOne, c.withoutTriggerFile);
+        const std::string reports = describeReports(*inOne.db);
         const std::string triggers = describeTriggers(*inOne.db);
-        EXPECT_EQ(describeTriggers(*inRuns.db), triggers);
         EXPECT_EQ(triggers.find("differ"), std::string::npos) << triggers;
         EXPECT_EQ(inOne.db->reports()[kTriggers].runs, 0);
-        if (c.readInRuns) {
-            EXPECT_GT(inRuns.db->reports()[kTriggers].runs, 1);
-        } else {
-            EXPECT_EQ(inRuns.db->reports()[kTriggers].runs, 0);
+        for (const LoadSpread spread : {kInRunsAhead, kInRunsAfterRules}) {
+            SCOPED_TRACE(spread.triggersAheadOfRules ? "read while the rules load" : "read after the rules");
+            const Loaded inRuns = load(texts, spread, c.withoutTriggerFile);
+            EXPECT_EQ(inRuns.loaded, inOne.loaded);
+            EXPECT_EQ(describeReports(*inRuns.db), reports);
+            EXPECT_EQ(describeTriggers(*inRuns.db), triggers);
+            if (c.readInRuns) {
+                EXPECT_GT(inRuns.db->reports()[kTriggers].runs, 1);
+            } else {
+                EXPECT_EQ(inRuns.db->reports()[kTriggers].runs, 0);
+            }
         }
     }
 }
 
 TEST(TriggerRuns, ASyntheticSetReadInRunsLoadsAsOneReadingDoes) {
     const PlainTextTables texts = synthesizeTables({0.05, 3});
-    PlainTextTables inOneFiles = texts, inRunsFiles = texts;
-    ReferenceDatabase inOne, inRuns;
+    PlainTextTables inOneFiles = texts;
+    ReferenceDatabase inOne;
     ASSERT_TRUE(inOne.loadFrom(inOneFiles, kInOne)) << inOne.failureReason();
-    ASSERT_TRUE(inRuns.loadFrom(inRunsFiles, LoadSpread{4096, 4})) << inRuns.failureReason();
-    EXPECT_GT(inRuns.reports()[kTriggers].runs, 1);
-    EXPECT_EQ(describeReports(inRuns), describeReports(inOne));
     const std::string triggers = describeTriggers(inOne);
     EXPECT_EQ(triggers.find("differ"), std::string::npos);
-    EXPECT_EQ(describeTriggers(inRuns), triggers);
-    EXPECT_EQ(inRuns.fingerprint(), inOne.fingerprint());
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "read while the rules load" : "read after the rules");
+        PlainTextTables inRunsFiles = texts;
+        ReferenceDatabase inRuns;
+        ASSERT_TRUE(inRuns.loadFrom(inRunsFiles, LoadSpread{4096, 4, ahead})) << inRuns.failureReason();
+        EXPECT_GT(inRuns.reports()[kTriggers].runs, 1);
+        EXPECT_EQ(describeReports(inRuns), describeReports(inOne));
+        EXPECT_EQ(describeTriggers(inRuns), triggers);
+        EXPECT_EQ(inRuns.fingerprint(), inOne.fingerprint());
+    }
 }
 
 TEST(CsvTokenizerSplit, RunsEndAtLineFeedsAndReadAsTheWholeDoes) {

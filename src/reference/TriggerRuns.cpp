@@ -1,0 +1,165 @@
+#include "reference/TriggerRuns.h"
+
+#include <algorithm>
+
+namespace casemix {
+
+struct TriggerRuns::Run {
+    CsvTokenizer records;
+    int32_t row = 0;  // of the record before the run's first
+    ReferenceDatabase::TriggerTable tables;
+    std::unique_ptr<TriggerRows> rows;
+    int32_t rowsRead = 0;
+    int32_t rowsLoaded = 0;
+    // Where the run ended: at its last record, or (the table's last run)
+    // at a blank line that only blank lines follow, as the cipher's padding
+    // gives. Anything else, a stopping row included, ends a run early.
+    bool endedAtItsEnd = false;
+    bool settled = false;
+    std::exception_ptr failure;  // an exception must not leave a thread
+
+    void read(bool last) noexcept {
+        try {
+            readRecords(last);
+            rows->finish();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
+    void settle(const RuleSetsByName& ruleSets) noexcept {
+        try {
+            settled = rows->settle(ruleSets);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
+private:
+    void readRecords(bool last) {
+        constexpr size_t kFields = 8;
+        for (;;) {
+            const size_t count = records.readRecord();
+            ++row;
+            if (count == 0) {
+                endedAtItsEnd = true;
+                return;
+            }
+            ++rowsRead;
+            if (count < kFields) {
+                endedAtItsEnd = last && count == 1 && records.fields()[0].empty() && onlyBlankLinesFollow(records);
+                return;
+            }
+            const TriggerRows::Outcome outcome = rows->add(records.fields(), row);
+            if (outcome == TriggerRows::Outcome::stopped) return;
+            if (outcome == TriggerRows::Outcome::stored) ++rowsLoaded;
+        }
+    }
+};
+
+std::unique_ptr<TriggerRuns> TriggerRuns::cut(const TableSource& source, int32_t row, const LoadSpread& spread) {
+    const auto* tokenizer = dynamic_cast<const CsvTokenizer*>(&source);
+    if (tokenizer == nullptr || spread.triggerBytesPerThread == 0) return nullptr;
+    const size_t threads =
+        std::min<size_t>({tokenizer->unreadBytes() / spread.triggerBytesPerThread, spread.triggerThreads,
+                          std::max(1u, std::thread::hardware_concurrency())});
+    // A table too small for two runs is read in one without scanning its text for cuts.
+    if (threads < 2) return nullptr;
+    // Runs cut where the component and code kind change share fewer codes to merge.
+    constexpr size_t kTableKeyFields = 2;
+    std::vector<CsvTokenizer::Part> parts = tokenizer->splitUnread(threads, kTableKeyFields);
+    if (parts.size() < 2) return nullptr;
+    std::unique_ptr<TriggerRuns> runs(new TriggerRuns);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        auto run = std::make_unique<Run>();
+        run->records = std::move(parts[i].records);
+        run->row = i == 0 ? row : runs->runs_[i - 1]->row + static_cast<int32_t>(parts[i - 1].lines);
+        runs->runs_.push_back(std::move(run));
+    }
+    return runs;
+}
+
+TriggerRuns::~TriggerRuns() { joinAll(); }
+
+void TriggerRuns::joinAll() noexcept {
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+}
+
+template <class Work>
+void TriggerRuns::startThreads(size_t first, Work work) {
+    threads_.reserve(runs_.size());
+    runsHere_.reserve(runs_.size());
+    for (size_t i = 0; i < first && i < runs_.size(); ++i) runsHere_.push_back(i);
+    for (size_t i = first; i < runs_.size(); ++i) {
+        try {
+            threads_.emplace_back(work, runs_[i].get(), i + 1 == runs_.size());
+        } catch (...) {
+            runsHere_.push_back(i);  // no thread to be had: done on the caller's thread instead
+        }
+    }
+}
+
+template <class Work, class Done>
+bool TriggerRuns::finishThreads(Work work, Done done) {
+    for (size_t i : runsHere_) work(runs_[i].get(), i + 1 == runs_.size());
+    runsHere_.clear();
+    joinAll();
+    bool all = true;
+    for (const std::unique_ptr<Run>& run : runs_) {
+        if (run->failure) std::rethrow_exception(run->failure);
+        all = all && done(*run);
+    }
+    return all;
+}
+
+namespace {
+
+const auto kRead = [](auto* run, bool last) { run->read(last); };
+
+}  // namespace
+
+void TriggerRuns::start(const RuleSetsByName* ruleSets) {
+    ahead_ = ruleSets == nullptr;
+    for (const std::unique_ptr<Run>& run : runs_)
+        run->rows = ahead_ ? std::make_unique<TriggerRows>(run->tables)
+                           : std::make_unique<TriggerRows>(run->tables, *ruleSets, true);
+    // Read after the rules, the caller's thread reads the first run itself.
+    startThreads(ahead_ ? 0 : 1, kRead);
+}
+
+bool TriggerRuns::finishReading() {
+    return finishThreads(kRead, [](const Run& run) { return run.endedAtItsEnd; });
+}
+
+bool TriggerRuns::settle(const RuleSetsByName& ruleSets) {
+    const auto settleRun = [&ruleSets](Run* run, bool) { run->settle(ruleSets); };
+    startThreads(1, settleRun);
+    return finishThreads(settleRun, [](const Run& run) { return run.settled; });
+}
+
+int32_t TriggerRuns::rowsLoaded() const {
+    int32_t rows = 0;
+    for (const std::unique_ptr<Run>& run : runs_) rows += run->rowsLoaded;
+    return rows;
+}
+
+void TriggerRuns::mergeInto(ReferenceDatabase::TriggerTable& tables, TableLoadReport& report) {
+    std::vector<TriggerRows*> rows;
+    int32_t rowsRead = 0;
+    rows.reserve(runs_.size());
+    for (const std::unique_ptr<Run>& run : runs_) {
+        rows.push_back(run->rows.get());
+        rowsRead += run->rowsRead;
+    }
+    // The first run's tables move over whole, the later runs' merge after them.
+    TriggerRows::mergeRuns(tables, rows, static_cast<unsigned>(runs_.size()));
+    report.rowsRead = rowsRead;
+    report.rowsLoaded = rowsLoaded();
+    report.endRow = runs_.back()->row;
+    report.endedBy = "end of data";
+    report.succeeded = true;
+    report.runs = static_cast<int32_t>(runs_.size());
+}
+
+}  // namespace casemix
