@@ -1,5 +1,9 @@
 #include "reference/DecipheredTable.h"
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "tableformat/BlowfishCipher.h"
 #include "tableformat/Sha256.h"
 #include "tableformat/TableText.h"
@@ -9,16 +13,74 @@ namespace casemix {
 namespace {
 
 // Where the records of a text end: at the chunk of its first byte that is
-// not table text (the padding after the last line feed is never judged).
-void findDamage(DecipheredTable& table) {
-    const size_t bad = firstNonTextByte(withoutPadding(table.text()));
-    if (bad == std::string_view::npos) {
+// not table text, bad (npos for none); the padding after the last line feed
+// is never judged.
+void findDamage(DecipheredTable& table, size_t bad) {
+    if (bad >= withoutPadding(table.text()).size()) {
         table.readable = table.size;
         return;
     }
     table.readable = bad - bad % 4096;
     table.damage = notTextReason(table.fileName, bad);
     table.damagedFromStart = bad < kNoiseFromStartBytes;
+}
+
+// A run of whole blocks of the table, deciphered and judged on one thread.
+struct Piece {
+    char* data = nullptr;
+    size_t blocks = 0;
+    size_t firstBad = std::string_view::npos;  // into the piece
+    bool done = false;
+
+    void decipherWith(BlowfishCipher& cipher) {
+        cipher.decipher(reinterpret_cast<uint8_t*>(data), blocks);
+        firstBad = firstNonTextByte(std::string_view(data, blocks * BlowfishCipher::kBlockSize));
+        done = true;
+    }
+};
+
+// Deciphers every block of the table in place, in pieces on threads at
+// once where the table is large, and gives its first byte that is not text
+// (npos for none). A piece whose thread cannot be had, or whose cipher
+// cannot be keyed there, is deciphered on the caller's thread.
+size_t decipherInPieces(BlowfishCipher& cipher, std::string_view passPhrase, DecipheredTable& table,
+                        const DecipherOptions& options) {
+    const size_t blocks = table.size / BlowfishCipher::kBlockSize;
+    const size_t blocksPerPiece = std::max<size_t>(1, options.bytesPerPiece / BlowfishCipher::kBlockSize);
+    const size_t count = std::clamp<size_t>(
+        std::min<size_t>({blocks / blocksPerPiece, options.pieces, std::max(1u, std::thread::hardware_concurrency())}), 1,
+        std::max(1u, options.pieces));
+    std::vector<Piece> pieces(count);
+    for (size_t i = 0, first = 0; i < count; ++i) {
+        const size_t end = blocks * (i + 1) / count;
+        pieces[i] = Piece{table.bytes.get() + first * BlowfishCipher::kBlockSize, end - first};
+        first = end;
+    }
+    std::vector<std::thread> helpers;
+    helpers.reserve(count);
+    for (size_t i = 1; i < count; ++i) {
+        try {
+            helpers.emplace_back([&passPhrase, piece = &pieces[i]] {
+                try {
+                    BlowfishCipher own;
+                    if (own.setKey(passPhrase)) piece->decipherWith(own);
+                } catch (...) {
+                    // Left undone, for the caller's thread: an exception must not leave a thread.
+                }
+            });
+        } catch (...) {
+            break;  // the pieces no thread was started for are deciphered here
+        }
+    }
+    pieces[0].decipherWith(cipher);
+    for (std::thread& helper : helpers) helper.join();
+    size_t bad = std::string_view::npos;
+    for (Piece& piece : pieces) {
+        if (!piece.done) piece.decipherWith(cipher);
+        if (bad == std::string_view::npos && piece.firstBad != std::string_view::npos)
+            bad = static_cast<size_t>(piece.data - table.bytes.get()) + piece.firstBad;
+    }
+    return bad;
 }
 
 }  // namespace
@@ -62,8 +124,7 @@ DecipheredTable decipherTable(const std::string& fileName, std::string_view pass
         table.failure = mismatch + "its SHA-256 differs from the sealed one";
         return table;
     }
-    cipher.decipher(reinterpret_cast<uint8_t*>(table.bytes.get()), table.size / BlowfishCipher::kBlockSize);
-    findDamage(table);
+    findDamage(table, decipherInPieces(cipher, passPhrase, table, options));
     return table;
 }
 

@@ -18,6 +18,11 @@ namespace casemix {
 struct DecipherOptions {
     uint64_t maxBytes = kDefaultMaxTableBytes;
     const FileSeal* seal = nullptr;  // checked before anything is deciphered, when given
+    // A file of more than bytesPerPiece bytes is deciphered in pieces of
+    // about that size on up to pieces threads at once (the caller's own
+    // among them); 1: on the caller's thread alone.
+    size_t bytesPerPiece = size_t(512) << 10;
+    unsigned pieces = 4;
 };
 
 struct DecipheredTable {
@@ -39,7 +44,9 @@ struct DecipheredTable {
     std::string_view text() const { return {bytes.get(), size}; }
 };
 
-// Reads, checks and deciphers the file; never throws but for memory.
+// Reads, checks and deciphers the file; never throws but for memory. The
+// cipher's blocks are independent, so a large file's pieces are deciphered
+// on threads at once, each with a cipher of its own.
 DecipheredTable decipherTable(const std::string& fileName, std::string_view passPhrase, const DecipherOptions& options);
 
 }  // namespace casemix

@@ -41,9 +41,9 @@ struct TableLoadReport {
 
 // How a load may spread its work over threads: a trigger table of more
 // than triggerBytesPerThread bytes is read in runs of rows at once, on at
-// most triggerThreads threads; ahead of the rules, while the rules load
-// (each run on a thread of its own), or after them (the loader's own
-// thread among them).
+// most triggerThreads threads; ahead of the rules, while the lists and
+// rules load (each run on a thread of its own), or after them (the
+// loader's own thread among them).
 struct LoadSpread {
     size_t triggerBytesPerThread = size_t(512) << 10;
     unsigned triggerThreads = 4;

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <functional>
@@ -165,9 +166,17 @@ ReferenceLoader::TableResult ReferenceLoader::failTable(TableLoadReport& report,
     return result;
 }
 
+std::unique_ptr<TableSource> ReferenceLoader::open(int table, CsvDialect dialect) {
+    std::optional<std::unique_ptr<TableSource>>& ahead = openedAhead_[table];
+    if (!ahead) return opener_.open(ReferenceDatabase::kFileNames[table], dialect);
+    std::unique_ptr<TableSource> source = std::move(*ahead);
+    ahead.reset();
+    return source;
+}
+
 template <class ReadRecords>
 ReferenceLoader::TableResult ReferenceLoader::openTable(int table, CsvDialect dialect, ReadRecords readRecords) {
-    const std::unique_ptr<TableSource> source = opener_.open(ReferenceDatabase::kFileNames[table], dialect);
+    const std::unique_ptr<TableSource> source = open(table, dialect);
     return readOpened(table, dialect, source.get(), readRecords);
 }
 
@@ -278,9 +287,9 @@ bool ReferenceLoader::loadAll() {
     MembershipsBuild memberships(db_.memberships_);
     const bool completed =
         run(loadTable(0, kStandard, 2, true, [this](const Fields& f, int32_t r) { return validationListRow(f, r); })) &&
-        run(loadTable(1, kStandard, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); })) &&
+        run(loadLists()) &&
         memberships.start() &&
-        run(loadRules()) &&
+        run(loadTable(2, kStandard, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); })) &&
         finishRules() &&
         run(loadTriggerTable()) &&
         run(loadTable(4, kHeaderSkipping, 3, true, [this](const Fields& f, int32_t r) { return combinationRow(f, r); })) &&
@@ -289,8 +298,7 @@ bool ReferenceLoader::loadAll() {
     memberships.finish();
     // Rows read ahead for a table whose turn never came are dropped unread.
     triggerRunsAhead_.reset();
-    triggerSource_.reset();
-    triggerOpenedAhead_ = false;
+    for (auto& ahead : openedAhead_) ahead.reset();
     lastList_ = nullptr;
     lastValidationList_ = nullptr;
     lastRuleSet_ = nullptr;
@@ -382,34 +390,36 @@ ReferenceLoader::RowResult ReferenceLoader::triggerRow(TriggerRows& rows, const 
     return RowResult::stopped;
 }
 
-void ReferenceLoader::openTriggersAhead() {
+void ReferenceLoader::openTablesAhead() {
     if (!spread_.triggersAheadOfRules || spread_.triggerBytesPerThread == 0 || spread_.triggerThreads < 2) return;
-    triggerSource_ = opener_.open(ReferenceDatabase::kFileNames[kTriggerTable], kHeaderSkipping);
-    triggerOpenedAhead_ = true;
+    openedAhead_[kRuleTable] = opener_.open(ReferenceDatabase::kFileNames[kRuleTable], kStandard);
+    TableSource* triggers =
+        (openedAhead_[kTriggerTable] = opener_.open(ReferenceDatabase::kFileNames[kTriggerTable], kHeaderSkipping))
+            ->get();
     // A damaged table is read at its turn, to fail there.
-    if (!triggerSource_ || !triggerSource_->damage().empty()) return;
-    triggerRunsAhead_ = TriggerRuns::cut(*triggerSource_, 1, spread_);
+    if (!triggers || !triggers->damage().empty()) return;
+    triggerRunsAhead_ = TriggerRuns::cut(*triggers, 1, spread_);
     if (triggerRunsAhead_) triggerRunsAhead_->start(nullptr);
 }
 
-ReferenceLoader::TableResult ReferenceLoader::loadRules() {
-    constexpr int kTable = 2;
+ReferenceLoader::TableResult ReferenceLoader::loadLists() {
+    constexpr int kTable = 1;
     return openTable(kTable, kStandard, [this](TableSource& source, TableLoadReport& report, int32_t row) {
-        // The trigger table opens after the rules' table, as tables open in
-        // their order; its rows are read while the rules load.
-        openTriggersAhead();
-        return readRows(source, kTable, report, row, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); });
+        // The rules' and trigger tables open after the lists' table, as
+        // tables open in their order, and the trigger table's rows are read
+        // while the lists and the rules load.
+        openTablesAhead();
+        return readRows(source, kTable, report, row, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); });
     });
 }
 
 ReferenceLoader::TableResult ReferenceLoader::loadTriggerTable() {
     constexpr int kTable = kTriggerTable;
     constexpr size_t kFields = 8;
-    std::unique_ptr<TableSource> opened = std::move(triggerSource_);
+    const std::unique_ptr<TableSource> opened = open(kTable, kHeaderSkipping);
     // The runs read from the source's text, so they end before it does.
     std::unique_ptr<TriggerRuns> ahead = std::move(triggerRunsAhead_);
-    const bool openedAhead = std::exchange(triggerOpenedAhead_, false);
-    auto readRecords = [&](TableSource& source, TableLoadReport& report, int32_t row) {
+    return readOpened(kTable, kHeaderSkipping, opened.get(), [&](TableSource& source, TableLoadReport& report, int32_t row) {
         if (readTriggerRuns(source, report, row, std::move(ahead))) return TableResult::loaded;
         TriggerRows rows(db_.triggers_, ruleSetsByName_);
         const TableResult result = readRows(source, kTable, report, row, kFields, false,
@@ -417,9 +427,7 @@ ReferenceLoader::TableResult ReferenceLoader::loadTriggerTable() {
         // The rows that wait for their code to change belong to the table however it ended.
         rows.finish();
         return result;
-    };
-    if (openedAhead) return readOpened(kTable, kHeaderSkipping, opened.get(), readRecords);
-    return openTable(kTable, kHeaderSkipping, readRecords);
+    });
 }
 
 bool ReferenceLoader::readTriggerRuns(TableSource& source, TableLoadReport& report, int32_t row,

@@ -2,7 +2,9 @@
 // Fills a ReferenceDatabase from seven table sources, in the fixed order,
 // with each table's row rules and load-time rewrites.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -42,10 +44,13 @@ private:
     template <class RowLoader>
     TableResult readRows(TableSource& source, int table, TableLoadReport& report, int32_t row, size_t minFields,
                          bool exactFields, RowLoader rowLoader);
-    TableResult loadRules();
-    // Once the rules' table is open: opens the trigger table, and starts
-    // reading its runs, if it is large enough for them, while the rules load.
-    void openTriggersAhead();
+    // The table's source: the one opened ahead of its turn, if it was.
+    std::unique_ptr<TableSource> open(int table, CsvDialect dialect);
+    TableResult loadLists();
+    // Once the lists' table is open: opens the rules' and trigger tables,
+    // and starts reading the trigger table's runs, if it is large enough
+    // for them, while the lists and the rules load.
+    void openTablesAhead();
     TableResult loadTriggerTable();
     // Reads a large trigger table in runs of rows on several threads at
     // once (runs: those started ahead of the rules, if any): true when it
@@ -103,17 +108,18 @@ private:
     // How an earlier table ended, for a failure that a name missing from it caused.
     std::string earlierTableSummary(int table) const;
 
+    static constexpr int kRuleTable = 2;
     static constexpr int kTriggerTable = 3;
 
     ReferenceDatabase& db_;
     TableOpener& opener_;
     const LoadSpread spread_;
-    // The trigger table once opened ahead of its turn, and the runs of its
-    // rows read while the rules load; the runs read the source's text, so
+    // Tables opened ahead of their turn (a source, or nullptr for one that
+    // could not be opened), and the runs of the trigger table's rows read
+    // while the lists and rules load; the runs read their source's text, so
     // they are declared after it, to end first.
-    std::unique_ptr<TableSource> triggerSource_;
+    std::array<std::optional<std::unique_ptr<TableSource>>, 7> openedAhead_;
     std::unique_ptr<TriggerRuns> triggerRunsAhead_;
-    bool triggerOpenedAhead_ = false;
     std::string rowFailure_;  // message of the row that failed or stopped its table
     int tablesOpened_ = 0;
     int tablesOfNoise_ = 0;   // opened tables that were noise from their first bytes

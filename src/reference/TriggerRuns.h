@@ -7,7 +7,7 @@
 // whole reading: the table is then read again in order, so that it ends
 // where one reading ends it.
 //
-// The runs may be read while the rules still load (ahead of the rule sets):
+// The runs may be read while the lists and rules still load (ahead of the rule sets):
 // their rows then name rule sets by stand-ins, settled once the rules are in.
 
 #include <cstdint>

@@ -2,8 +2,9 @@
 // and the runs' tables merged: what loads must be exactly what one reading
 // of every row in order loads, however the runs fall, and a table that ends
 // early or stops must end where it does in one reading. The runs are read
-// either after the rules or while the rules load, before the rule sets the
-// rows name are known.
+// either after the rules or while the lists and rules load, before the rule
+// sets the rows name are known (the rules' and trigger tables then open as
+// soon as the lists' table has).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -77,9 +78,10 @@ struct Loaded {
     std::unique_ptr<ReferenceDatabase> db = std::make_unique<ReferenceDatabase>();
 };
 
-Loaded load(const TableTexts& texts, LoadSpread spread, bool withoutTriggerFile = false) {
+// missingTable: the number of a table whose file is not there, if any.
+Loaded load(const TableTexts& texts, LoadSpread spread, int missingTable = -1) {
     PlainTextTables files = tableFiles(texts);
-    if (withoutTriggerFile) files.files.erase(ReferenceDatabase::kFileNames[kTriggers]);
+    if (missingTable >= 0) files.files.erase(ReferenceDatabase::kFileNames[missingTable]);
     Loaded result;
     result.loaded = result.db->loadFrom(files, spread);
     return result;
@@ -119,7 +121,7 @@ TEST(TriggerRuns, ATableReadInRunsLoadsAsOneReadingDoes) {
         std::string triggers;
         bool readInRuns;  // false: read once more, in order
         std::string ruleDefs = kRuleDefs;
-        bool withoutTriggerFile = false;
+        int missingTable = -1;
     } cases[] = {
         {"whole rows", rows, true},
         {"the cipher's padding of blank lines at the end", rows + "\n\n\n\n", true},
@@ -137,19 +139,20 @@ TEST(TriggerRuns, ATableReadInRunsLoadsAsOneReadingDoes) {
          "X,True,Procedure,1,1,0,NoSuchList\n" + std::string(kRuleDefs)},
         {"rules that end early leave rule sets missing, which stops the table", rows, false,
          "G1,True,Procedure,1,1,0,Default\nshort\nG2,True,Procedure,1,1,0,Default\nA,True,Procedure,1,1,0,\n"},
-        {"a trigger table that cannot be opened fails at its turn", rows, false, kRuleDefs, true},
+        {"a trigger table that cannot be opened fails at its turn", rows, false, kRuleDefs, kTriggers},
+        {"a rules' table that cannot be opened fails at its turn", rows, false, kRuleDefs, kTriggers - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TableTexts texts = withTriggers(c.triggers, c.ruleDefs);
-        const Loaded inOne = load(texts, kInOne, c.withoutTriggerFile);
+        const Loaded inOne = load(texts, kInOne, c.missingTable);
         const std::string reports = describeReports(*inOne.db);
         const std::string triggers = describeTriggers(*inOne.db);
         EXPECT_EQ(triggers.find("differ"), std::string::npos) << triggers;
         EXPECT_EQ(inOne.db->reports()[kTriggers].runs, 0);
         for (const LoadSpread spread : {kInRunsAhead, kInRunsAfterRules}) {
-            SCOPED_TRACE(spread.triggersAheadOfRules ? "read while the rules load" : "read after the rules");
-            const Loaded inRuns = load(texts, spread, c.withoutTriggerFile);
+            SCOPED_TRACE(spread.triggersAheadOfRules ? "read while the lists and rules load" : "read after the rules");
+            const Loaded inRuns = load(texts, spread, c.missingTable);
             EXPECT_EQ(inRuns.loaded, inOne.loaded);
             EXPECT_EQ(describeReports(*inRuns.db), reports);
             EXPECT_EQ(describeTriggers(*inRuns.db), triggers);
@@ -170,7 +173,7 @@ TEST(TriggerRuns, ASyntheticSetReadInRunsLoadsAsOneReadingDoes) {
     const std::string triggers = describeTriggers(inOne);
     EXPECT_EQ(triggers.find("differ"), std::string::npos);
     for (const bool ahead : {true, false}) {
-        SCOPED_TRACE(ahead ? "read while the rules load" : "read after the rules");
+        SCOPED_TRACE(ahead ? "read while the lists and rules load" : "read after the rules");
         PlainTextTables inRunsFiles = texts;
         ReferenceDatabase inRuns;
         ASSERT_TRUE(inRuns.loadFrom(inRunsFiles, LoadSpread{4096, 4, ahead})) << inRuns.failureReason();
