@@ -9,14 +9,13 @@ namespace casemix {
 namespace {
 
 TriggerStep stepOf(const RuleSet* ruleSet, const void* source) {
+    const StepRuleSet held = StepRuleSet::of(ruleSet);
     TriggerStep step;
     step.source = source;
     step.hasRuleSet = ruleSet != nullptr;
-    if (ruleSet != nullptr && !ruleSet->rules.empty()) {
-        step.rules = ruleSet->rules.data();
-        step.ruleCount = static_cast<uint32_t>(ruleSet->rules.size());
-        step.firstTest = ruleSet->rules.front().test;
-    }
+    step.rules = held.rules;
+    step.ruleCount = held.ruleCount;
+    step.firstTest = held.firstTest;
     return step;
 }
 

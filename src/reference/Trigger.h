@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,25 @@ struct TriggerStep {
     std::span<const Rule> ruleSpan() const { return {rules, ruleCount}; }
     const TriggerGroup& group() const { return *static_cast<const TriggerGroup*>(source); }
     const TriggerEntry& entry() const { return *static_cast<const TriggerEntry*>(source); }
+};
+
+// What the steps that name a rule set hold of it, made once for the rule set.
+struct StepRuleSet {
+    const RuleSet* set = nullptr;
+    const Rule* rules = nullptr;
+    uint32_t ruleCount = 0;
+    uint32_t firstTest = 0;  // 0 for none
+
+    static StepRuleSet of(const RuleSet* set) {
+        StepRuleSet held;
+        held.set = set;
+        if (set != nullptr && !set->rules.empty()) {
+            held.rules = set->rules.data();
+            held.ruleCount = static_cast<uint32_t>(set->rules.size());
+            held.firstTest = set->rules.front().test;
+        }
+        return held;
+    }
 };
 
 // A code's trigger list as a lookup finds it: its groups, and, once the
@@ -118,6 +138,12 @@ public:
     // groups and steps over, and the groups of a code both have join as
     // those of a code met again do, its steps laid out again. later is left empty.
     void mergeLater(TriggerCodeMap& later, std::span<const CodeMade> laterCodes);
+    // For a table whose rows named rule sets by stand-ins: every gate and
+    // entry takes the rule set that settled(stand-in) holds, and its step
+    // that set's rules, the steps settled in place where each code's are
+    // laid out once; a table laid out otherwise is laid out whole again.
+    template <class Settled>
+    void settleRuleSets(Settled settled);
 
     // The code's groups; nullptr when the table has none for it.
     const TriggerGroupList* lookup(std::string_view code) const { return candidates(code).groups; }
@@ -152,6 +178,44 @@ private:
     CodeIndex<const TriggerStep*> heads_;  // each code's head step
     bool stale_ = false;  // a code's groups changed after its steps were laid out
 };
+
+template <class Settled>
+void TriggerCodeMap::settleRuleSets(Settled settled) {
+    const auto settle = [&settled](const RuleSet*& ruleSet, TriggerStep* step) {
+        const StepRuleSet& held = settled(ruleSet);
+        ruleSet = held.set;
+        if (step == nullptr) return;
+        step->rules = held.rules;
+        step->ruleCount = held.ruleCount;
+        step->firstTest = held.firstTest;
+        step->hasRuleSet = held.set != nullptr;
+    };
+    if (stale_ || heads_.size() != size()) {
+        for (auto& [code, groups] : *this) {
+            for (TriggerGroup& group : groups) {
+                settle(group.gate, nullptr);
+                for (TriggerEntry& entry : group.entries) settle(entry.ruleSet, nullptr);
+            }
+        }
+        compile();
+        return;
+    }
+    // Each block holds codes' runs of steps one after another: a head step,
+    // then each gate followed by its entries. The steps are the table's own.
+    for (StepBlock& block : blocks_) {
+        TriggerStep* const steps = std::launder(reinterpret_cast<TriggerStep*>(block.memory.get()));
+        for (size_t at = 0; at < block.used;) {
+            const size_t end = at + 1 + steps[at].entries;
+            for (++at; at < end;) {
+                TriggerStep& gate = steps[at++];
+                auto& group = *static_cast<TriggerGroup*>(const_cast<void*>(gate.source));
+                settle(group.gate, &gate);
+                for (const size_t last = at + gate.entries; at < last; ++at)
+                    settle(static_cast<TriggerEntry*>(const_cast<void*>(steps[at].source))->ruleSet, &steps[at]);
+            }
+        }
+    }
+}
 
 struct TriggerMatch {
     const TriggerGroup* group = nullptr;

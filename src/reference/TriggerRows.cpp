@@ -69,10 +69,8 @@ TriggerRows::Outcome TriggerRows::add(const Fields& f, int32_t row) {
 void TriggerRows::finish() {
     if (pending_.empty()) return;
     TriggerGroupList& groups = *lastGroups_;
-    // A code met again may move the groups and entries its steps point at
-    // (ahead of the rule sets, steps are laid out only once they settle).
-    const bool laysOutSteps = ruleSets_ != nullptr;
-    if (!groups.empty() && laysOutSteps) lastCodes_->stepsStale();
+    // A code met again may move the groups and entries its steps point at.
+    if (!groups.empty()) lastCodes_->stepsStale();
     // Only the last group grows: a gate seen earlier but not just before starts a new group.
     const auto continues = [&](size_t at) {
         return at == 0 ? !groups.empty() && groups.back().gate == pending_[0].gate->set
@@ -91,27 +89,20 @@ void TriggerRows::finish() {
         first = end;
     }
     pending_.clear();
-    if (laysOutSteps) lastCodes_->addSteps(*lastCode_, groups);
+    lastCodes_->addSteps(*lastCode_, groups);
 }
 
 bool TriggerRows::settle(const RuleSetsByName& ruleSets) {
+    // Each rule set is found, and what its steps hold of it made, once.
     for (StandIn& standIn : standIns_) {
         const NamedRuleSet* found = ruleSets.find(standIn.set.name);
         if (found == nullptr) return false;
-        standIn.named.set = found->set;
+        standIn.settled = StepRuleSet::of(found->set);
     }
     // A stand-in and its set share their address.
     static_assert(std::is_standard_layout_v<StandIn>);
-    const auto settled = [](const RuleSet* standIn) { return StandIn::of(standIn).named.set; };
-    for (TableMade& made : made_) {
-        for (const TriggerCodeMap::CodeMade& code : made.codesMade) {
-            for (TriggerGroup& group : *code.groups) {
-                group.gate = settled(group.gate);
-                for (TriggerEntry& entry : group.entries) entry.ruleSet = settled(entry.ruleSet);
-            }
-            made.codes->addSteps(*code.code, *code.groups);
-        }
-    }
+    const auto settled = [](const RuleSet* standIn) -> const StepRuleSet& { return StandIn::of(standIn).settled; };
+    for (TableMade& made : made_) made.codes->settleRuleSets(settled);
     ruleSets_ = &ruleSets;
     lastGate_ = nullptr;
     return true;

@@ -44,8 +44,9 @@ public:
     TriggerRows(Tables& tables, const RuleSetsByName& ruleSets, bool merges = false)
         : tables_(tables), ruleSets_(&ruleSets), merges_(merges) {}
     // Builds into tables from rows read before the rule sets load: no row
-    // stops, each rule set named stands in until settle, and no code's
-    // steps are laid out until then. Such a builder merges later.
+    // stops, and each rule set named stands in until settle (each code's
+    // steps are laid out against the stand-ins, and settled in place).
+    // Such a builder merges later.
     explicit TriggerRows(Tables& tables);
     TriggerRows(const TriggerRows&) = delete;
     TriggerRows& operator=(const TriggerRows&) = delete;
@@ -56,8 +57,8 @@ public:
     // last row, however the table ended.
     void finish();
     // For a builder that read ahead of the rule sets, after finish: each
-    // stand-in becomes the rule set of its name in ruleSets, and every
-    // code's steps are laid out. false when a name has no rule set there
+    // stand-in becomes the rule set of its name in ruleSets, in every gate,
+    // entry and step. false when a name has no rule set there
     // (one reading would have stopped at a row naming it): the tables must
     // then be dropped unread.
     bool settle(const RuleSetsByName& ruleSets);
@@ -107,6 +108,7 @@ private:
     struct StandIn {
         RuleSet set;
         NamedRuleSet named;
+        StepRuleSet settled;
         static const StandIn& of(const RuleSet* set) { return *reinterpret_cast<const StandIn*>(set); }
     };
     std::deque<StandIn> standIns_;

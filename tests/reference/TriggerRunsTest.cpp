@@ -34,8 +34,10 @@ std::string describeTriggers(const ReferenceDatabase& db) {
     std::string text;
     const auto stepMatches = [](const TriggerStep& step, const RuleSet* ruleSet, const void* source) {
         return step.source == source && step.hasRuleSet == (ruleSet != nullptr) &&
-               (ruleSet == nullptr || (step.ruleCount == ruleSet->rules.size() &&
-                                       (ruleSet->rules.empty() || step.rules == ruleSet->rules.data())));
+               (ruleSet == nullptr ||
+                (step.ruleCount == ruleSet->rules.size() &&
+                 (ruleSet->rules.empty() ||
+                  (step.rules == ruleSet->rules.data() && step.firstTest == ruleSet->rules.front().test))));
     };
     for (const auto& [component, kinds] : db.triggers()) {
         for (const auto& [kind, codes] : kinds) {
