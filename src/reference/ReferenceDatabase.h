@@ -41,13 +41,14 @@ struct TableLoadReport {
 
 // How a load may spread its work over threads: a trigger table of more
 // than triggerBytesPerThread bytes is read in runs of rows at once, on at
-// most triggerThreads threads; ahead of the rules, while the lists and
-// rules load (each run on a thread of its own), or after them (the
-// loader's own thread among them).
+// most triggerThreads threads. With readAhead, the runs are read while the
+// lists and rules load (each run on a thread of its own), and rules of
+// more than triggerBytesPerThread bytes while the lists load; without,
+// the runs are read after the rules (the loader's own thread among them).
 struct LoadSpread {
     size_t triggerBytesPerThread = size_t(512) << 10;
     unsigned triggerThreads = 4;
-    bool triggersAheadOfRules = true;
+    bool readAhead = true;
 };
 
 class ReferenceDatabase {
@@ -110,6 +111,7 @@ public:
     using TriggerTable = boost::unordered_map<std::string, boost::unordered_map<std::string, TriggerCodeMap>>;
     const TriggerTable& triggers() const { return triggers_; }
     const boost::unordered_map<std::string, CodeList>& codeLists() const { return lists_; }
+    const boost::unordered_map<std::string, RuleSet, CodeHash>& ruleSets() const { return ruleSets_; }
     const boost::unordered_map<std::string, ValidationList>& validationLists() const { return validationLists_; }
     // Every code with the lists it is in, for the rule tests.
     const ListMemberships& listMemberships() const { return memberships_; }

@@ -289,7 +289,7 @@ bool ReferenceLoader::loadAll() {
         run(loadTable(0, kStandard, 2, true, [this](const Fields& f, int32_t r) { return validationListRow(f, r); })) &&
         run(loadLists()) &&
         memberships.start() &&
-        run(loadTable(2, kStandard, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); })) &&
+        run(loadRules()) &&
         finishRules() &&
         run(loadTriggerTable()) &&
         run(loadTable(4, kHeaderSkipping, 3, true, [this](const Fields& f, int32_t r) { return combinationRow(f, r); })) &&
@@ -297,6 +297,8 @@ bool ReferenceLoader::loadAll() {
         run(loadTable(6, kStandard, 6, false, [this](const Fields& f, int32_t r) { return trimpointRow(f, r); }));
     memberships.finish();
     // Rows read ahead for a table whose turn never came are dropped unread.
+    rulesAhead_.reset();
+    listStandIns_.reset();
     triggerRunsAhead_.reset();
     for (auto& ahead : openedAhead_) ahead.reset();
     lastList_ = nullptr;
@@ -354,17 +356,25 @@ ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row
     }
     const std::string_view listName = f[6];
     if (!listName.empty() && listName != "Default") {
-        const auto list = findByView(db_.lists_, listName);
-        if (list == db_.lists_.end()) {
-            rowFailure_ = kRuleListMissing;
-            return RowResult::stopped;
+        if (listStandIns_) {
+            bool added = false;
+            ListStandIn& standIn = findOrAdd(*listStandIns_, listName, &added);
+            if (added) standIn.ordinal = static_cast<uint32_t>(listStandIns_->size());
+            rule.list = &standIn.list;
+            rule.listNumber = standIn.ordinal;
+        } else {
+            const auto list = findByView(db_.lists_, listName);
+            if (list == db_.lists_.end()) {
+                rowFailure_ = kRuleListMissing;
+                return RowResult::stopped;
+            }
+            rule.list = &list->second;
         }
-        rule.list = &list->second;
     }
     if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string_view::npos) rule.dataItem = "DiagnosisCC";
     if (rule.dataItem == "EpiDur" && f[4] == "4") rule.dataItem = "EpiDurArray";
     rule.dataItemKind = fieldKind(rule.dataItem);
-    rule.listNumber = db_.memberships_.numberOf(rule.list);
+    if (!listStandIns_) rule.listNumber = db_.memberships_.numberOf(rule.list);
     const uint32_t dataItem = dataItemNumber(rule.dataItem);
     rule.test = testNumber(rule, dataItem);
     rule.item = dataItem <= kLargestRuleItem ? static_cast<uint8_t>(dataItem) : 0;
@@ -391,8 +401,10 @@ ReferenceLoader::RowResult ReferenceLoader::triggerRow(TriggerRows& rows, const 
 }
 
 void ReferenceLoader::openTablesAhead() {
-    if (!spread_.triggersAheadOfRules || spread_.triggerBytesPerThread == 0 || spread_.triggerThreads < 2) return;
-    openedAhead_[kRuleTable] = opener_.open(ReferenceDatabase::kFileNames[kRuleTable], kStandard);
+    if (!spread_.readAhead || spread_.triggerBytesPerThread == 0 || spread_.triggerThreads < 2) return;
+    const TableSource* rules =
+        (openedAhead_[kRuleTable] = opener_.open(ReferenceDatabase::kFileNames[kRuleTable], kStandard))->get();
+    if (rules != nullptr && rules->damage().empty()) prepareRulesAhead(*rules);
     TableSource* triggers =
         (openedAhead_[kTriggerTable] = opener_.open(ReferenceDatabase::kFileNames[kTriggerTable], kHeaderSkipping))
             ->get();
@@ -402,6 +414,75 @@ void ReferenceLoader::openTablesAhead() {
     if (triggerRunsAhead_) triggerRunsAhead_->start(nullptr);
 }
 
+void ReferenceLoader::prepareRulesAhead(const TableSource& rules) {
+    const auto* tokenizer = dynamic_cast<const CsvTokenizer*>(&rules);
+    // A thread for the lists costs more than reading a few rules after them.
+    if (tokenizer == nullptr || tokenizer->unreadBytes() < spread_.triggerBytesPerThread) return;
+    std::vector<CsvTokenizer::Part> whole = tokenizer->splitUnread(1);
+    if (whole.size() != 1) return;
+    rulesAhead_ = std::make_unique<RulesAhead>();
+    rulesAhead_->records = std::move(whole[0].records);
+}
+
+void ReferenceLoader::readRulesAhead() {
+    constexpr size_t kFields = 7;
+    listStandIns_ = std::make_unique<boost::unordered_map<std::string, ListStandIn>>();
+    readRun(rulesAhead_->records, kFields, true, true, rulesAhead_->read, [this](const Fields& f, int32_t row) {
+        return ruleRow(f, row) == RowResult::stored ? RunRow::stored : RunRow::skipped;
+    });
+}
+
+bool ReferenceLoader::finishRulesAhead(TableLoadReport& report) {
+    const std::unique_ptr<RulesAhead> ahead = std::move(rulesAhead_);
+    const bool loaded = listStandIns_ && ahead->read.endedAtItsEnd &&
+                        !(opener_.requiresRows() && ahead->read.rowsLoaded == 0) && settleRuleLists();
+    listStandIns_.reset();
+    if (!loaded) {
+        // Nothing of them stays: they are read again in order, as if never read.
+        decltype(db_.ruleSets_)().swap(db_.ruleSets_);
+        forgetRuleNumbers();
+        lastRuleSet_ = nullptr;
+        return false;
+    }
+    report.rowsRead = ahead->read.rowsRead;
+    report.rowsLoaded = ahead->read.rowsLoaded;
+    report.endRow = ahead->read.row;
+    report.endedBy = "end of data";
+    report.succeeded = true;
+    return true;
+}
+
+bool ReferenceLoader::settleRuleLists() {
+    struct Settled {
+        const CodeList* list;
+        uint32_t number;
+    };
+    // By the stand-ins' ordinals, which the rules hold as their list numbers until now.
+    std::vector<Settled> settled(listStandIns_->size() + 1);
+    for (const auto& [name, standIn] : *listStandIns_) {
+        const auto list = findByView(db_.lists_, name);
+        if (list == db_.lists_.end()) return false;  // read in order, the rules stop at the first rule naming it
+        settled[standIn.ordinal] = Settled{&list->second, db_.memberships_.numberOf(&list->second)};
+    }
+    for (auto& [name, set] : db_.ruleSets_) {
+        for (Rule& rule : set.rules) {
+            if (rule.list == nullptr) continue;
+            const Settled& held = settled[rule.listNumber];
+            rule.list = held.list;
+            rule.listNumber = held.number;
+        }
+    }
+    return true;
+}
+
+ReferenceLoader::TableResult ReferenceLoader::loadRules() {
+    constexpr int kTable = kRuleTable;
+    return openTable(kTable, kStandard, [this](TableSource& source, TableLoadReport& report, int32_t row) {
+        if (rulesAhead_ && finishRulesAhead(report)) return TableResult::loaded;
+        return readRows(source, kTable, report, row, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); });
+    });
+}
+
 ReferenceLoader::TableResult ReferenceLoader::loadLists() {
     constexpr int kTable = 1;
     return openTable(kTable, kStandard, [this](TableSource& source, TableLoadReport& report, int32_t row) {
@@ -409,7 +490,36 @@ ReferenceLoader::TableResult ReferenceLoader::loadLists() {
         // tables open in their order, and the trigger table's rows are read
         // while the lists and the rules load.
         openTablesAhead();
-        return readRows(source, kTable, report, row, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); });
+        const auto readLists = [&, this] {
+            return readRows(source, kTable, report, row, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); });
+        };
+        if (!rulesAhead_) return readLists();
+        // The rules and the lists touch nothing of each other's until the
+        // rules' turn, and the lists' reading alone notes a failure meanwhile.
+        TableResult result = TableResult::failed;
+        std::exception_ptr failure;
+        std::thread lists;
+        try {
+            lists = std::thread([&] {
+                try {
+                    result = readLists();
+                } catch (...) {
+                    failure = std::current_exception();  // an exception must not leave a thread
+                }
+            });
+        } catch (...) {
+            rulesAhead_.reset();  // no thread to be had: the rules are read at their turn
+            return readLists();
+        }
+        try {
+            readRulesAhead();
+        } catch (...) {
+            lists.join();
+            throw;
+        }
+        lists.join();
+        if (failure) std::rethrow_exception(failure);
+        return result;
     });
 }
 

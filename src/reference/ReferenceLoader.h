@@ -15,6 +15,7 @@
 
 #include "reference/ReferenceDatabase.h"
 #include "reference/TriggerRows.h"
+#include "reference/RunOfRows.h"
 #include "reference/TriggerRuns.h"
 
 namespace casemix {
@@ -46,11 +47,33 @@ private:
                          bool exactFields, RowLoader rowLoader);
     // The table's source: the one opened ahead of its turn, if it was.
     std::unique_ptr<TableSource> open(int table, CsvDialect dialect);
+    // The lists' rows; with rules to read ahead, on a thread of their own
+    // while the loader's thread reads the rules.
     TableResult loadLists();
     // Once the lists' table is open: opens the rules' and trigger tables,
     // and starts reading the trigger table's runs, if it is large enough
-    // for them, while the lists and the rules load.
+    // for them, while the lists and the rules load; large rules get a reader
+    // of their own to be read ahead with (rulesAhead_).
     void openTablesAhead();
+    TableResult loadRules();
+    // The rules read while the lists load, from a reader of their own over
+    // the rules' text: each list they name is a stand-in (an empty list of
+    // that name in listStandIns_) until the lists are in.
+    struct RulesAhead {
+        CsvTokenizer records;
+        RunRead read;
+    };
+    void prepareRulesAhead(const TableSource& rules);
+    void readRulesAhead();
+    // At the rules' turn: true when the rules read ahead loaded as one
+    // reading in order loads them, with their lists settled and report
+    // filled in; false, with no rule left, when they must be read again in
+    // order (a list missing, a table that ends early). Throws what the
+    // reading threw.
+    bool finishRulesAhead(TableLoadReport& report);
+    // Every rule's stand-in becomes the list of its name, with its number;
+    // false when a name has no list.
+    bool settleRuleLists();
     TableResult loadTriggerTable();
     // Reads a large trigger table in runs of rows on several threads at
     // once (runs: those started ahead of the rules, if any): true when it
@@ -120,6 +143,14 @@ private:
     // they are declared after it, to end first.
     std::array<std::optional<std::unique_ptr<TableSource>>, 7> openedAhead_;
     std::unique_ptr<TriggerRuns> triggerRunsAhead_;
+    std::unique_ptr<RulesAhead> rulesAhead_;
+    // A list each rule read ahead points at until it settles, numbered from 1
+    // in the order the rules first name it (the rule's list number until then).
+    struct ListStandIn {
+        CodeList list;
+        uint32_t ordinal = 0;
+    };
+    std::unique_ptr<boost::unordered_map<std::string, ListStandIn>> listStandIns_;  // node-based: each stays put
     std::string rowFailure_;  // message of the row that failed or stopped its table
     int tablesOpened_ = 0;
     int tablesOfNoise_ = 0;   // opened tables that were noise from their first bytes

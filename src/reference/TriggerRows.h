@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "reference/CodeIndex.h"
+#include "reference/RunOfRows.h"
 #include "reference/ReferenceDatabase.h"
 
 namespace casemix {
@@ -36,7 +37,8 @@ public:
     using Tables = ReferenceDatabase::TriggerTable;
     using Fields = std::vector<std::string_view>;
 
-    enum class Outcome { stored, skipped, stopped };  // stopped: a rule set the row names is missing
+    // stopped: a rule set the row names is missing
+    using Outcome = RunRow;
 
     // Builds into tables, finding rule sets in ruleSets; both must outlive
     // the builder. A builder that merges later keeps the order in which its

@@ -1,26 +1,24 @@
 #include "reference/TriggerRuns.h"
 
+#include "reference/RunOfRows.h"
+
 #include <algorithm>
 
 namespace casemix {
 
 struct TriggerRuns::Run {
     CsvTokenizer records;
-    int32_t row = 0;  // of the record before the run's first
     ReferenceDatabase::TriggerTable tables;
     std::unique_ptr<TriggerRows> rows;
-    int32_t rowsRead = 0;
-    int32_t rowsLoaded = 0;
-    // Where the run ended: at its last record, or (the table's last run)
-    // at a blank line that only blank lines follow, as the cipher's padding
-    // gives. Anything else, a stopping row included, ends a run early.
-    bool endedAtItsEnd = false;
+    RunRead read;
     bool settled = false;
     std::exception_ptr failure;  // an exception must not leave a thread
 
-    void read(bool last) noexcept {
+    void readRows(bool last) noexcept {
         try {
-            readRecords(last);
+            constexpr size_t kFields = 8;
+            readRun(records, kFields, false, last, read,
+                    [this](const TriggerRows::Fields& f, int32_t row) { return rows->add(f, row); });
             rows->finish();
         } catch (...) {
             failure = std::current_exception();
@@ -32,27 +30,6 @@ struct TriggerRuns::Run {
             settled = rows->settle(ruleSets);
         } catch (...) {
             failure = std::current_exception();
-        }
-    }
-
-private:
-    void readRecords(bool last) {
-        constexpr size_t kFields = 8;
-        for (;;) {
-            const size_t count = records.readRecord();
-            ++row;
-            if (count == 0) {
-                endedAtItsEnd = true;
-                return;
-            }
-            ++rowsRead;
-            if (count < kFields) {
-                endedAtItsEnd = last && count == 1 && records.fields()[0].empty() && onlyBlankLinesFollow(records);
-                return;
-            }
-            const TriggerRows::Outcome outcome = rows->add(records.fields(), row);
-            if (outcome == TriggerRows::Outcome::stopped) return;
-            if (outcome == TriggerRows::Outcome::stored) ++rowsLoaded;
         }
     }
 };
@@ -73,7 +50,7 @@ std::unique_ptr<TriggerRuns> TriggerRuns::cut(const TableSource& source, int32_t
     for (size_t i = 0; i < parts.size(); ++i) {
         auto run = std::make_unique<Run>();
         run->records = std::move(parts[i].records);
-        run->row = i == 0 ? row : runs->runs_[i - 1]->row + static_cast<int32_t>(parts[i - 1].lines);
+        run->read.row = i == 0 ? row : runs->runs_[i - 1]->read.row + static_cast<int32_t>(parts[i - 1].lines);
         runs->runs_.push_back(std::move(run));
     }
     return runs;
@@ -115,7 +92,7 @@ bool TriggerRuns::finishThreads(Work work, Done done) {
 
 namespace {
 
-const auto kRead = [](auto* run, bool last) { run->read(last); };
+const auto kRead = [](auto* run, bool last) { run->readRows(last); };
 
 }  // namespace
 
@@ -129,7 +106,7 @@ void TriggerRuns::start(const RuleSetsByName* ruleSets) {
 }
 
 bool TriggerRuns::finishReading() {
-    return finishThreads(kRead, [](const Run& run) { return run.endedAtItsEnd; });
+    return finishThreads(kRead, [](const Run& run) { return run.read.endedAtItsEnd; });
 }
 
 bool TriggerRuns::settle(const RuleSetsByName& ruleSets) {
@@ -140,7 +117,7 @@ bool TriggerRuns::settle(const RuleSetsByName& ruleSets) {
 
 int32_t TriggerRuns::rowsLoaded() const {
     int32_t rows = 0;
-    for (const std::unique_ptr<Run>& run : runs_) rows += run->rowsLoaded;
+    for (const std::unique_ptr<Run>& run : runs_) rows += run->read.rowsLoaded;
     return rows;
 }
 
@@ -150,13 +127,13 @@ void TriggerRuns::mergeInto(ReferenceDatabase::TriggerTable& tables, TableLoadRe
     rows.reserve(runs_.size());
     for (const std::unique_ptr<Run>& run : runs_) {
         rows.push_back(run->rows.get());
-        rowsRead += run->rowsRead;
+        rowsRead += run->read.rowsRead;
     }
     // The first run's tables move over whole, the later runs' merge after them.
     TriggerRows::mergeRuns(tables, rows, static_cast<unsigned>(runs_.size()));
     report.rowsRead = rowsRead;
     report.rowsLoaded = rowsLoaded();
-    report.endRow = runs_.back()->row;
+    report.endRow = runs_.back()->read.row;
     report.endedBy = "end of data";
     report.succeeded = true;
     report.runs = static_cast<int32_t>(runs_.size());

@@ -4,9 +4,11 @@
 // early or stops must end where it does in one reading. The runs are read
 // either after the rules or while the lists and rules load, before the rule
 // sets the rows name are known (the rules' and trigger tables then open as
-// soon as the lists' table has).
+// soon as the lists' table has, and the rules are read while the lists
+// load, before the lists they name are known).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,8 +25,9 @@ using testing::TableTexts;
 using testing::tableFiles;
 
 constexpr int kTriggers = 3;
-// Runs of about 200 bytes: a table of a few hundred rows is read in up to four.
-constexpr LoadSpread kInRunsAhead{200, 4, true};
+// Runs of about 200 bytes: a table of a few hundred rows is read in up to
+// four. Read ahead, runs of 64 bytes, so that a few rules are read ahead too.
+constexpr LoadSpread kInRunsAhead{64, 4, true};
 constexpr LoadSpread kInRunsAfterRules{200, 4, false};
 constexpr LoadSpread kInOne{0, 1, false};
 
@@ -62,6 +65,28 @@ std::string describeTriggers(const ReferenceDatabase& db) {
                 text += stepsFollow && at == steps.size() ? "\n" : " (steps differ)\n";
             }
         }
+    }
+    return text;
+}
+
+// Every rule of every rule set, by the rule sets' names, with the list it names.
+std::string describeRules(const ReferenceDatabase& db) {
+    std::map<const CodeList*, std::string> listNames;
+    for (const auto& [name, list] : db.codeLists()) listNames[&list] = name;
+    std::map<std::string, const RuleSet*> byName;
+    for (const auto& [name, set] : db.ruleSets()) byName[name] = &set;
+    std::string text;
+    for (const auto& [name, set] : byName) {
+        text += name + ":";
+        for (const Rule& rule : set->rules) {
+            const auto list = listNames.find(rule.list);
+            text += " " + std::to_string(static_cast<int>(rule.type)) + "/" + rule.dataItem + "/" +
+                    (rule.list == nullptr ? "-" : list == listNames.end() ? "(not a list)" : list->second) + "#" +
+                    std::to_string(rule.listNumber) + " test " + std::to_string(rule.test) + " item " +
+                    std::to_string(rule.item) + " " + std::to_string(rule.from) + ".." + std::to_string(rule.to) +
+                    "^" + std::to_string(rule.threshold) + "@" + std::to_string(rule.row);
+        }
+        text += "\n";
     }
     return text;
 }
@@ -105,10 +130,12 @@ std::string triggerRows() {
 }
 
 const char* const kRuleDefs =
-    "G1,True,Procedure,1,1,0,Default\nG2,True,Procedure,1,1,0,Default\nA,True,Procedure,1,1,0,\n";
+    "G1,True,Procedure,1,1,0,Default\nG2,DataItemInList,Procedure,1,1,0,L2\n"
+    "A,DataItemInList,Procedure,1,1,0,L1\nA,DataItemInList,Diagnosis,1,1,0,L2_CC\nA,True,Procedure,1,1,0,\n";
 
 TableTexts withTriggers(const std::string& rows, const std::string& ruleDefs = kRuleDefs) {
     TableTexts texts;
+    texts.lists = "L1,C1,0\nL1,C2,0\nL2,C3,5\nL2_CC,D1,0\n";
     texts.ruleDefs = ruleDefs;
     texts.triggers += rows;
     return texts;
@@ -140,7 +167,7 @@ TEST(TriggerRuns, ATableReadInRunsLoadsAsOneReadingDoes) {
         {"rules that stop leave the trigger table unread", rows, false,
          "X,True,Procedure,1,1,0,NoSuchList\n" + std::string(kRuleDefs)},
         {"rules that end early leave rule sets missing, which stops the table", rows, false,
-         "G1,True,Procedure,1,1,0,Default\nshort\nG2,True,Procedure,1,1,0,Default\nA,True,Procedure,1,1,0,\n"},
+         "G1,True,Procedure,1,1,0,Default\nshort\n" + std::string(kRuleDefs)},
         {"a trigger table that cannot be opened fails at its turn", rows, false, kRuleDefs, kTriggers},
         {"a rules' table that cannot be opened fails at its turn", rows, false, kRuleDefs, kTriggers - 1},
     };
@@ -149,14 +176,16 @@ TEST(TriggerRuns, ATableReadInRunsLoadsAsOneReadingDoes) {
         const TableTexts texts = withTriggers(c.triggers, c.ruleDefs);
         const Loaded inOne = load(texts, kInOne, c.missingTable);
         const std::string reports = describeReports(*inOne.db);
+        const std::string rules = describeRules(*inOne.db);
         const std::string triggers = describeTriggers(*inOne.db);
         EXPECT_EQ(triggers.find("differ"), std::string::npos) << triggers;
         EXPECT_EQ(inOne.db->reports()[kTriggers].runs, 0);
         for (const LoadSpread spread : {kInRunsAhead, kInRunsAfterRules}) {
-            SCOPED_TRACE(spread.triggersAheadOfRules ? "read while the lists and rules load" : "read after the rules");
+            SCOPED_TRACE(spread.readAhead ? "read while the lists and rules load" : "read after the rules");
             const Loaded inRuns = load(texts, spread, c.missingTable);
             EXPECT_EQ(inRuns.loaded, inOne.loaded);
             EXPECT_EQ(describeReports(*inRuns.db), reports);
+            EXPECT_EQ(describeRules(*inRuns.db), rules);
             EXPECT_EQ(describeTriggers(*inRuns.db), triggers);
             if (c.readInRuns) {
                 EXPECT_GT(inRuns.db->reports()[kTriggers].runs, 1);
@@ -181,6 +210,7 @@ TEST(TriggerRuns, ASyntheticSetReadInRunsLoadsAsOneReadingDoes) {
         ASSERT_TRUE(inRuns.loadFrom(inRunsFiles, LoadSpread{4096, 4, ahead})) << inRuns.failureReason();
         EXPECT_GT(inRuns.reports()[kTriggers].runs, 1);
         EXPECT_EQ(describeReports(inRuns), describeReports(inOne));
+        EXPECT_EQ(describeRules(inRuns), describeRules(inOne));
         EXPECT_EQ(describeTriggers(inRuns), triggers);
         EXPECT_EQ(inRuns.fingerprint(), inOne.fingerprint());
     }
