@@ -1,8 +1,8 @@
 #include "reference/TriggerRuns.h"
 
-#include "reference/RunOfRows.h"
-
 #include <algorithm>
+
+#include "reference/RunOfRows.h"
 
 namespace casemix {
 
