@@ -232,7 +232,12 @@ def test_connections_beyond_the_limit_are_answered_503(start):
     service = start("--max-connections", "2")
     held = [service.connection() for _ in range(2)]
     for connection in held:  # each holds a thread while it is kept alive
-        assert service.request("GET", "/healthz", connection=connection)[0] == 200
+        # The readiness probe's connection holds its thread until the
+        # service sees it closed, which a loaded machine may delay.
+        deadline = time.monotonic() + 20 * SLOW
+        while service.request("GET", "/healthz", connection=connection)[0] != 200:
+            assert time.monotonic() < deadline, "a connection was never let in below the limit"
+            time.sleep(0.05)
     answer = raw_exchange(service.port, b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n")
     assert answer.startswith(b"HTTP/1.1 503 ") and b'"too_many_connections"' in answer
     held[0].close()
