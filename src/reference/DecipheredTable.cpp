@@ -47,9 +47,8 @@ size_t decipherInPieces(BlowfishCipher& cipher, std::string_view passPhrase, Dec
                         const DecipherOptions& options) {
     const size_t blocks = table.size / BlowfishCipher::kBlockSize;
     const size_t blocksPerPiece = std::max<size_t>(1, options.bytesPerPiece / BlowfishCipher::kBlockSize);
-    const size_t count = std::clamp<size_t>(
-        std::min<size_t>({blocks / blocksPerPiece, options.pieces, std::max(1u, std::thread::hardware_concurrency())}), 1,
-        std::max(1u, options.pieces));
+    const size_t count = std::max<size_t>(
+        1, std::min<size_t>({blocks / blocksPerPiece, options.pieces, std::thread::hardware_concurrency()}));
     std::vector<Piece> pieces(count);
     for (size_t i = 0, first = 0; i < count; ++i) {
         const size_t end = blocks * (i + 1) / count;

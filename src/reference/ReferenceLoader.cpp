@@ -425,9 +425,8 @@ void ReferenceLoader::prepareRulesAhead(const TableSource& rules) {
 }
 
 void ReferenceLoader::readRulesAhead() {
-    constexpr size_t kFields = 7;
     listStandIns_ = std::make_unique<boost::unordered_map<std::string, ListStandIn>>();
-    readRun(rulesAhead_->records, kFields, true, true, rulesAhead_->read, [this](const Fields& f, int32_t row) {
+    readRun(rulesAhead_->records, kRuleFields, true, true, rulesAhead_->read, [this](const Fields& f, int32_t row) {
         return ruleRow(f, row) == RowResult::stored ? RunRow::stored : RunRow::skipped;
     });
 }
@@ -479,7 +478,7 @@ ReferenceLoader::TableResult ReferenceLoader::loadRules() {
     constexpr int kTable = kRuleTable;
     return openTable(kTable, kStandard, [this](TableSource& source, TableLoadReport& report, int32_t row) {
         if (rulesAhead_ && finishRulesAhead(report)) return TableResult::loaded;
-        return readRows(source, kTable, report, row, 7, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); });
+        return readRows(source, kTable, report, row, kRuleFields, true, [this](const Fields& f, int32_t r) { return ruleRow(f, r); });
     });
 }
 

@@ -68,8 +68,7 @@ private:
     // At the rules' turn: true when the rules read ahead loaded as one
     // reading in order loads them, with their lists settled and report
     // filled in; false, with no rule left, when they must be read again in
-    // order (a list missing, a table that ends early). Throws what the
-    // reading threw.
+    // order (a list missing, a table that ends early).
     bool finishRulesAhead(TableLoadReport& report);
     // Every rule's stand-in becomes the list of its name, with its number;
     // false when a name has no list.
@@ -132,6 +131,7 @@ private:
     std::string earlierTableSummary(int table) const;
 
     static constexpr int kRuleTable = 2;
+    static constexpr size_t kRuleFields = 7;  // every row of the rules' table
     static constexpr int kTriggerTable = 3;
 
     ReferenceDatabase& db_;

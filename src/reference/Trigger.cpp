@@ -9,13 +9,9 @@ namespace casemix {
 namespace {
 
 TriggerStep stepOf(const RuleSet* ruleSet, const void* source) {
-    const StepRuleSet held = StepRuleSet::of(ruleSet);
     TriggerStep step;
     step.source = source;
-    step.hasRuleSet = ruleSet != nullptr;
-    step.rules = held.rules;
-    step.ruleCount = held.ruleCount;
-    step.firstTest = held.firstTest;
+    StepRuleSet::of(ruleSet).fill(step);
     return step;
 }
 

@@ -67,6 +67,13 @@ struct StepRuleSet {
         }
         return held;
     }
+    // A step of the rule set: what it holds of it, with the step's source.
+    void fill(TriggerStep& step) const {
+        step.rules = rules;
+        step.ruleCount = ruleCount;
+        step.firstTest = firstTest;
+        step.hasRuleSet = set != nullptr;
+    }
 };
 
 // A code's trigger list as a lookup finds it: its groups, and, once the
@@ -184,11 +191,7 @@ void TriggerCodeMap::settleRuleSets(Settled settled) {
     const auto settle = [&settled](const RuleSet*& ruleSet, TriggerStep* step) {
         const StepRuleSet& held = settled(ruleSet);
         ruleSet = held.set;
-        if (step == nullptr) return;
-        step->rules = held.rules;
-        step->ruleCount = held.ruleCount;
-        step->firstTest = held.firstTest;
-        step->hasRuleSet = held.set != nullptr;
+        if (step != nullptr) held.fill(*step);
     };
     if (stale_ || heads_.size() != size()) {
         for (auto& [code, groups] : *this) {

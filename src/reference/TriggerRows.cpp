@@ -103,8 +103,6 @@ bool TriggerRows::settle(const RuleSetsByName& ruleSets) {
     static_assert(std::is_standard_layout_v<StandIn>);
     const auto settled = [](const RuleSet* standIn) -> const StepRuleSet& { return StandIn::of(standIn).settled; };
     for (TableMade& made : made_) made.codes->settleRuleSets(settled);
-    ruleSets_ = &ruleSets;
-    lastGate_ = nullptr;
     return true;
 }
 
