@@ -38,7 +38,7 @@ bool NccHierarchy::groupDay(EpisodeRecord& day, const TextList& codes) const {
     const TriggerEntry* entry = activities_.match(day, triggers, true, match);
     if (entry == nullptr) return true;
     day.setValue("HRG", entry->hrg);
-    const std::string& error = entry->errorCode;
+    const CompactText& error = entry->errorCode;
     if (error == "UZ11") {
         day.addError(indexedError("CCAC", dominant, position, UZ11, EpisodeSection));
     } else if (error == "UZ21") {

@@ -54,7 +54,7 @@ void PccHierarchy::apply(EpisodeRecord& day, const std::string& dominant, int32_
     day.setValue("HRG", entry->hrg);
     if (entry->errorCode.starts_with("UZ")) day.setValue("HRG_ERROR", entry->errorCode);
 
-    const std::string refinementKey = entry->hrg.substr(0, kRefinementKeyLength);
+    const std::string refinementKey(entry->hrg.substr(0, kRefinementKeyLength));
     const TriggerEntry* refined = refinements_.match(day, refinementKey, true, match);
     if (refined != nullptr) day.setValue("HRG", refined->hrg);
 }

@@ -10,7 +10,7 @@ namespace casemix {
 
 bool applyUnbundlingMatch(EpisodeRecord& record, TextList& procedures, const UnbundlingMatch& matched,
                           const CodeDeleteLogic& codeDelete) {
-    const std::string& hrg = matched.entry.hrg;
+    const CompactText& hrg = matched.entry.hrg;
     // The code is blanked below; kept for the error entry and "ProcedureOld".
     const std::string code = procedures[static_cast<size_t>(matched.position)];
     const bool grouped = hrg != kUngroupedHrg;

@@ -21,7 +21,7 @@ public:
     struct PairGroups {
         const TriggerGroupList* groups = nullptr;  // nullptr: the tables have no rule sets for the pair
         // The HRG that sorts first among the groups' entries; nullptr when they have none.
-        const std::string* lowestHrg = nullptr;
+        const CompactText* lowestHrg = nullptr;
     };
 
     // One pair of an attendance that the tables hold rule sets for: the

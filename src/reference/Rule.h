@@ -43,16 +43,14 @@ enum class RuleType : uint8_t {
 // The highest number a rule's test is given; rules past it are left unnumbered.
 inline constexpr uint32_t kLargestRuleTest = (1u << 31) - 1;
 
+// The members are laid out largest first, so that a rule takes 72 bytes
+// and not 88: the tables hold one per row of RuleDefs and matching reads
+// them in turn.
 struct Rule {
-    RuleType type = RuleType::True;
     std::string dataItem;        // after the load-time rewrites
-    // The data item's catalogue kind, resolved once by the loader so that
-    // evaluation need not look it up; a rule built without it looks it up.
-    std::optional<FieldKind> dataItemKind;
     const CodeList* list = nullptr;  // none for "Default" or an empty column
     int32_t from = 1;            // 1-based, inclusive
     int32_t to = 1;
-    int16_t threshold = 0;
     int32_t row = 0;             // 1-based row of RuleDefs the rule came from
     // Rules with the same number make the same test (type, data item, list,
     // positions and threshold), so one answer serves them all on a record
@@ -61,13 +59,19 @@ struct Rule {
     // The list's number among the tables' lists, for looking a code up in
     // the code's own memberships; 0 for a rule built without the tables.
     uint32_t listNumber = 0;
+    int16_t threshold = 0;
+    RuleType type = RuleType::True;
     // The data item's number among the rules' items, from 1 to
     // kLargestRuleItem, so that a match finds each item of the record once;
     // 0 for an item past them or a rule built without the tables.
     uint8_t item = 0;
+    // The data item's catalogue kind, resolved once by the loader so that
+    // evaluation need not look it up; a rule built without it looks it up.
+    std::optional<FieldKind> dataItemKind;
 };
 
 inline constexpr uint8_t kLargestRuleItem = 32;
+static_assert(sizeof(Rule) <= 72, "a rule's members are laid out to leave no holes");
 
 struct RuleSet {
     std::string name;

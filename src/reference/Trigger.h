@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "reference/CodeMap.h"
+#include "reference/CompactText.h"
 #include "reference/Rule.h"
 
 namespace casemix {
 
+// One row of a trigger list; a table holds one per row, so its texts are compact.
 struct TriggerEntry {
-    std::string hrg;
-    std::string errorCode;  // an error code such as "UZ05", or the burns second-stage key; may be empty
+    CompactText hrg;
+    CompactText errorCode;  // an error code such as "UZ05", or the burns second-stage key; may be empty
     const RuleSet* ruleSet = nullptr;
     int32_t row = 0;        // 1-based row of TriggerAndRulesToHrg
 };
