@@ -17,7 +17,7 @@ public:
     struct TriggerKey {
         const std::string* component = nullptr;
         const std::string* codeKind = nullptr;
-        const std::string* code = nullptr;
+        const CompactText* code = nullptr;
     };
 
     explicit ExplanationIndex(const ReferenceDatabase& database);

@@ -18,12 +18,13 @@
 
 #include "records/CodeHash.h"
 #include "reference/CodeIndex.h"
+#include "reference/CompactText.h"
 
 namespace casemix {
 
 template <typename Mapped>
-class CodeMap : public boost::unordered_map<std::string, Mapped, CodeHash> {
-    using Entries = boost::unordered_map<std::string, Mapped, CodeHash>;
+class CodeMap : public boost::unordered_map<CompactText, Mapped, CodeHash> {
+    using Entries = boost::unordered_map<CompactText, Mapped, CodeHash>;
 
 public:
     CodeMap() = default;

@@ -74,6 +74,13 @@ public:
     friend std::string operator+(const CompactText& a, const char* b) { return std::string(a.view()) + b; }
     friend std::string operator+(const CompactText& a, const std::string& b) { return std::string(a.view()) + b; }
 
+    // Writes the text to a stream (test messages and logs).
+    template <class Stream>
+    friend Stream& operator<<(Stream& out, const CompactText& text) {
+        out << text.view();
+        return out;
+    }
+
 private:
     // The last byte is the length of a text in place, or kOnHeap; a text on
     // the heap keeps its pointer in the first eight bytes and its length in

@@ -330,7 +330,7 @@ ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f, int32_t row
     }
     int32_t value = 0;
     if (!readWholeNumber(f[2], value)) value = -1;
-    const auto code = lastList_->try_emplace(std::string(f[1])).first;
+    const auto code = lastList_->try_emplace(CompactText(f[1])).first;
     code->second = ListedValue(value, row);
     db_.memberships_.add(code->first, lastListNumber_, code->second);
     return RowResult::stored;

@@ -138,7 +138,7 @@ public:
     void finishSteps();
     // A code of a table, with its groups, in the order the table's codes came.
     struct CodeMade {
-        const std::string* code;
+        const CompactText* code;
         TriggerGroupList* groups;
     };
     // Adds the codes of a table built, steps and all, from rows that follow

@@ -57,7 +57,7 @@ TriggerRows::Outcome TriggerRows::add(const Fields& f, int32_t row) {
     }
     if (!lastGroups_ || *lastCode_ != f[2]) {
         finish();
-        const auto [code, added] = lastCodes_->try_emplace(std::string(f[2]));
+        const auto [code, added] = lastCodes_->try_emplace(CompactText(f[2]));
         if (added && merges_) made_[lastMade_].codesMade.push_back({&code->first, &code->second});
         lastCode_ = &code->first;
         lastGroups_ = &code->second;

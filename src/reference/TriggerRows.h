@@ -97,7 +97,7 @@ private:
     std::string lastCodeKind_;
     TriggerCodeMap* lastCodes_ = nullptr;
     size_t lastMade_ = 0;  // into made_, for the table of lastCodes_
-    const std::string* lastCode_ = nullptr;
+    const CompactText* lastCode_ = nullptr;
     TriggerGroupList* lastGroups_ = nullptr;
     const NamedRuleSet* lastGate_ = nullptr;
     std::vector<PendingTrigger> pending_;  // of the code of lastGroups_
