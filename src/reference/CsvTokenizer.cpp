@@ -48,10 +48,19 @@ LineCount countLines(std::string_view text, char quote) {
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i quotes = _mm_set1_epi8(quote);
     __m128i anyQuote = _mm_setzero_si128();
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        count.lines += size_t(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)))));
-        anyQuote = _mm_or_si128(anyQuote, _mm_cmpeq_epi8(bytes, quotes));
+    // Each byte of counts counts the line feeds in its place over up to 255
+    // blocks (a match is -1, so subtracting it adds one), then the bytes are
+    // summed: no bit count per block, which without the instruction set's
+    // own is a call into the compiler's library.
+    while (i + 16 <= text.size()) {
+        __m128i counts = _mm_setzero_si128();
+        for (size_t blocks = 0; blocks < 255 && i + 16 <= text.size(); ++blocks, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, lineFeed));
+            anyQuote = _mm_or_si128(anyQuote, _mm_cmpeq_epi8(bytes, quotes));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());  // two sums of eight bytes each
+        count.lines += size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_extract_epi16(sums, 4));
     }
     count.quoted = _mm_movemask_epi8(anyQuote) != 0;
 #endif

@@ -216,6 +216,12 @@ TEST(TriggerRuns, ASyntheticSetReadInRunsLoadsAsOneReadingDoes) {
     }
 }
 
+std::string repeated(const std::string& line, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += line;
+    return text;
+}
+
 TEST(CsvTokenizerSplit, RunsEndAtLineFeedsAndReadAsTheWholeDoes) {
     struct Case {
         const char* name;
@@ -236,6 +242,10 @@ TEST(CsvTokenizerSplit, RunsEndAtLineFeedsAndReadAsTheWholeDoes) {
         {"the nearest change of several", "A,x,1\nB,x,1\nB,x,2\nB,x,3\nC,x,1\nC,x,2\nC,x,3\nC,x,4\n", 2, 2, {4, 4}},
         {"only the key's fields count: no change, an even cut",
          "A,x,1\nA,x,2\nA,x,3\nA,x,4\nA,x,5\nA,x,6\n", 2, 2, {3, 3}},
+        // Line feeds are counted in blocks of bytes, summed every few thousand bytes.
+        {"runs of thousands of lines", repeated("ab,1\n", 3001), 2, 0, {1501, 1500}},
+        {"lines of line feeds only", "a,1\n" + std::string(9000, '\n') + "b,2\n", 2, 0, {9001, 1}},
+        {"a quote far into the text: not cut", repeated("a,1\n", 3000) + "b,\"2\"\n", 2, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
