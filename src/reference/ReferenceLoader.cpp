@@ -425,7 +425,7 @@ void ReferenceLoader::prepareRulesAhead(const TableSource& rules) {
 }
 
 void ReferenceLoader::readRulesAhead() {
-    listStandIns_ = std::make_unique<boost::unordered_map<std::string, ListStandIn>>();
+    listStandIns_ = std::make_unique<boost::unordered_map<std::string, ListStandIn, CodeHash>>();
     readRun(rulesAhead_->records, kRuleFields, true, true, rulesAhead_->read, [this](const Fields& f, int32_t row) {
         return ruleRow(f, row) == RowResult::stored ? RunRow::stored : RunRow::skipped;
     });

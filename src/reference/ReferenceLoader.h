@@ -13,6 +13,7 @@
 
 #include <boost/unordered_map.hpp>
 
+#include "records/CodeHash.h"
 #include "reference/ReferenceDatabase.h"
 #include "reference/TriggerRows.h"
 #include "reference/RunOfRows.h"
@@ -150,7 +151,7 @@ private:
         CodeList list;
         uint32_t ordinal = 0;
     };
-    std::unique_ptr<boost::unordered_map<std::string, ListStandIn>> listStandIns_;  // node-based: each stays put
+    std::unique_ptr<boost::unordered_map<std::string, ListStandIn, CodeHash>> listStandIns_;  // node-based: each stays put
     std::string rowFailure_;  // message of the row that failed or stopped its table
     int tablesOpened_ = 0;
     int tablesOfNoise_ = 0;   // opened tables that were noise from their first bytes
@@ -190,7 +191,7 @@ private:
     void forgetRuleNumbers();
     std::vector<NumberedTest> testNumbers_;  // a power of two long
     uint32_t testsNumbered_ = 0;
-    boost::unordered_map<std::string, uint32_t> dataItemNumbers_;
+    boost::unordered_map<std::string, uint32_t, CodeHash> dataItemNumbers_;
 };
 
 }  // namespace casemix
