@@ -10,13 +10,35 @@
 #include <string>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace casemix {
 
 inline bool isTableTextByte(unsigned char b) { return (b >= 0x20 && b != 0x7f) || (b >= 0x09 && b <= 0x0d); }
 
-// The offset of the first byte no table text holds, or npos.
+// The offset of the first byte no table text holds, or npos. Every byte of
+// every table is judged as it is deciphered, so sixteen are judged at once
+// where the processor can.
 inline size_t firstNonTextByte(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i)
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    const __m128i tab = _mm_set1_epi8(0x09);
+    const __m128i spaces = _mm_set1_epi8(0x0D - 0x09);  // tab, line feed, vertical tab, form feed, carriage return
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        // Unsigned comparisons as "the least of the two is the first".
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(b, lastControl), b);
+        const __m128i fromTab = _mm_sub_epi8(b, tab);
+        const __m128i space = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, spaces), fromTab);
+        const __m128i bad = _mm_or_si128(_mm_andnot_si128(space, control), _mm_cmpeq_epi8(b, del));
+        if (_mm_movemask_epi8(bad) != 0) break;  // the byte is found below
+    }
+#endif
+    for (; i < bytes.size(); ++i)
         if (!isTableTextByte(static_cast<unsigned char>(bytes[i]))) return i;
     return std::string_view::npos;
 }
