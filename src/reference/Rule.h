@@ -9,6 +9,7 @@
 
 #include "records/FieldCatalogue.h"
 #include "reference/CodeMap.h"
+#include "reference/CompactText.h"
 
 namespace casemix {
 
@@ -43,11 +44,11 @@ enum class RuleType : uint8_t {
 // The highest number a rule's test is given; rules past it are left unnumbered.
 inline constexpr uint32_t kLargestRuleTest = (1u << 31) - 1;
 
-// The members are laid out largest first, so that a rule takes 72 bytes
-// and not 88: the tables hold one per row of RuleDefs and matching reads
-// them in turn.
+// The members are laid out largest first, and the data item's name is a
+// compact text, so that a rule takes 56 bytes and not 88: the tables hold
+// one per row of RuleDefs and matching reads them in turn.
 struct Rule {
-    std::string dataItem;        // after the load-time rewrites
+    CompactText dataItem;        // after the load-time rewrites
     const CodeList* list = nullptr;  // none for "Default" or an empty column
     int32_t from = 1;            // 1-based, inclusive
     int32_t to = 1;
@@ -71,7 +72,7 @@ struct Rule {
 };
 
 inline constexpr uint8_t kLargestRuleItem = 32;
-static_assert(sizeof(Rule) <= 72, "a rule's members are laid out to leave no holes");
+static_assert(sizeof(Rule) <= 56, "a rule's members are laid out to leave no holes");
 
 struct RuleSet {
     std::string name;
