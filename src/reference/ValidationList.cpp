@@ -17,11 +17,11 @@ bool ValidationList::insert(const std::string& code, int32_t row) {
 }
 
 bool ValidationList::containsLong(std::string_view code) const {
-    return codes_.find(code, boost::hash<std::string_view>(), std::equal_to<>()) != codes_.end();
+    return codes_.find(code, TextHash(), std::equal_to<>()) != codes_.end();
 }
 
 int32_t ValidationList::rowOf(std::string_view code) const {
-    const auto it = codes_.find(code, boost::hash<std::string_view>(), std::equal_to<>());
+    const auto it = codes_.find(code, TextHash(), std::equal_to<>());
     return it == codes_.end() ? 0 : it->second;
 }
 

@@ -11,16 +11,23 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/functional/hash.hpp>
 #include <boost/unordered_map.hpp>
 
+#include "reference/CompactText.h"
 #include "reference/ShortCode.h"
 
 namespace casemix {
 
 class ValidationList {
 public:
+    // The hash of a code's text, as boost hashes a string: the codes are
+    // walked in the order it puts them in.
+    struct TextHash {
+        size_t operator()(std::string_view code) const { return boost::hash<std::string_view>()(code); }
+    };
     // Each code with the 1-based row of ValidationLists that listed it first.
-    using Codes = boost::unordered_map<std::string, int32_t>;
+    using Codes = boost::unordered_map<CompactText, int32_t, TextHash>;
 
     ValidationList() = default;
     ValidationList(std::initializer_list<std::string> codes);
