@@ -38,10 +38,11 @@ TEST(ListsTable, ValueIsAWholeNumberOrMinusOne) {
 
 TEST(ListsTable, LaterRowReplacesValueAndKeysAreExact) {
     TableTexts texts;
-    texts.lists = "X,A01,1\nX,A01,5\nX,a01,2\nX,A01 ,3\nY,A01,7\nX,A01,6\n";
+    texts.lists = "X,A01,1\nX,A01,5\nX,a01,2\nX,A01 ,3\nY,A01,7\nX,A01,6\n"
+                  "X,LONGCODE99,1\nY,LONGCODE99,4\nX,LONGCODE99,8\nX,LONGCODE98,9\n";
     auto db = loadTables(texts);
     const CodeList& list = *db->findCodeList("X");
-    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.size(), 5u);
     EXPECT_EQ(list.at("A01"), 6);
     EXPECT_EQ(db->findCodeList("x"), nullptr);
     // The rules find the same values through the codes' memberships, a list's rows read out of turn included.
@@ -53,6 +54,11 @@ TEST(ListsTable, LaterRowReplacesValueAndKeysAreExact) {
     EXPECT_EQ(memberships.find("A01", y)->value, 7);
     EXPECT_EQ(memberships.find("A01 ", x)->value, 3);
     EXPECT_EQ(memberships.find("a01", y), nullptr);
+    // Codes too long for a number are told apart by their text.
+    EXPECT_EQ(memberships.find("LONGCODE99", x)->value, 8);
+    EXPECT_EQ(memberships.find("LONGCODE99", y)->value, 4);
+    EXPECT_EQ(memberships.find("LONGCODE98", x)->value, 9);
+    EXPECT_EQ(memberships.find("LONGCODE98", y), nullptr);
 }
 
 TEST(ValidationListsTable, DuplicatesCollapse) {
