@@ -41,8 +41,12 @@ public:
             longCodes_->try_emplace(std::string(code), value);
             return;
         }
+        addShort(shortCodeNumber(code), value);
+    }
+    // As add, for a short code given by its number (shortCodeNumber).
+    void addShort(uint64_t number, const Value& value) {
         if ((used_ + 1) * 2 > slots_.size()) grow();
-        const uint64_t key = keyOf(code);
+        const uint64_t key = number | 0x80;
         size_t slot = shortCodeSlot(key, shift_);
         for (; slots_[slot].key != 0; slot = next(slot))
             if (slots_[slot].key == key) return;

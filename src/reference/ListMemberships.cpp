@@ -16,47 +16,60 @@ uint32_t ListMemberships::numberOf(const CodeList* list) const {
 void ListMemberships::clear() {
     numbers_.clear();
     added_.clear();
+    addedLong_.clear();
     memberships_.clear();
     codes_.reset(0);
 }
 
 void ListMemberships::add(std::string_view code, uint32_t list, ListedValue listed) {
-    const uint64_t key = isShortCode(code) ? shortCodeNumber(code) : kLongCode;
-    added_.push_back(Listed{key, code, list, static_cast<uint32_t>(added_.size()), listed});
+    const auto order = static_cast<uint32_t>(added_.size() + addedLong_.size());
+    if (isShortCode(code))
+        added_.push_back(Listed{shortCodeNumber(code), list, order, listed});
+    else
+        addedLong_.push_back(LongListed{code, list, order, listed});
 }
 
-void ListMemberships::build() {
-    std::vector<Listed> all;
-    all.swap(added_);
-    const auto sameCode = [](const Listed& a, const Listed& b) {
-        return a.key == b.key && (a.key != kLongCode || a.code == b.code);
-    };
-    // Each code's memberships side by side, in list order, a list's rows in the order added.
-    std::sort(all.begin(), all.end(), [](const Listed& a, const Listed& b) {
-        if (a.key != b.key) return a.key < b.key;
-        if (a.key == kLongCode && a.code != b.code) return a.code < b.code;
-        if (a.list != b.list) return a.list < b.list;
-        return a.order < b.order;
-    });
-    size_t codes = 0;
-    for (size_t i = 0; i < all.size(); ++i) codes += (i == 0 || !sameCode(all[i], all[i - 1])) ? 1 : 0;
-    codes_.reset(codes);
-    memberships_.clear();
-    memberships_.reserve(all.size());
-    for (size_t first = 0; first < all.size();) {
+template <class Row, class SameCode, class AddCode>
+void ListMemberships::gather(const std::vector<Row>& rows, SameCode sameCode, AddCode addCode) {
+    for (size_t first = 0; first < rows.size();) {
         const auto begin = static_cast<uint32_t>(memberships_.size());
         uint64_t listsOfCode = 0;
         size_t end = first;
-        for (; end < all.size() && sameCode(all[end], all[first]); ++end) {
+        for (; end < rows.size() && sameCode(rows[end], rows[first]); ++end) {
             // The last row of a code in a list is the one the list holds.
-            if (end + 1 < all.size() && all[end + 1].list == all[end].list && sameCode(all[end + 1], all[end])) continue;
-            listsOfCode |= uint64_t{1} << (all[end].list & 63);
-            memberships_.push_back(Membership{all[end].list, all[end].listed});
+            if (end + 1 < rows.size() && rows[end + 1].list == rows[end].list && sameCode(rows[end + 1], rows[end])) continue;
+            listsOfCode |= uint64_t{1} << (rows[end].list & 63);
+            memberships_.push_back(Membership{rows[end].list, rows[end].listed});
         }
-        codes_.add(all[first].code,
-                   Range{listsOfCode, begin, static_cast<uint32_t>(memberships_.size()) - begin});
+        addCode(rows[first], Range{listsOfCode, begin, static_cast<uint32_t>(memberships_.size()) - begin});
         first = end;
     }
+}
+
+void ListMemberships::build() {
+    std::vector<Listed> shortRows;
+    std::vector<LongListed> longRows;
+    shortRows.swap(added_);
+    longRows.swap(addedLong_);
+    const auto sameShort = [](const Listed& a, const Listed& b) { return a.key == b.key; };
+    const auto sameLong = [](const LongListed& a, const LongListed& b) { return a.code == b.code; };
+    // Each code's memberships side by side, in list order, a list's rows in the order added.
+    std::sort(shortRows.begin(), shortRows.end(), [](const Listed& a, const Listed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return a.list != b.list ? a.list < b.list : a.order < b.order;
+    });
+    std::sort(longRows.begin(), longRows.end(), [](const LongListed& a, const LongListed& b) {
+        if (a.code != b.code) return a.code < b.code;
+        return a.list != b.list ? a.list < b.list : a.order < b.order;
+    });
+    size_t codes = 0;
+    for (size_t i = 0; i < shortRows.size(); ++i) codes += (i == 0 || !sameShort(shortRows[i], shortRows[i - 1])) ? 1 : 0;
+    for (size_t i = 0; i < longRows.size(); ++i) codes += (i == 0 || !sameLong(longRows[i], longRows[i - 1])) ? 1 : 0;
+    codes_.reset(codes);
+    memberships_.clear();
+    memberships_.reserve(shortRows.size() + longRows.size());
+    gather(shortRows, sameShort, [this](const Listed& row, const Range& range) { codes_.addShort(row.key, range); });
+    gather(longRows, sameLong, [this](const LongListed& row, const Range& range) { codes_.add(row.code, range); });
 }
 
 }  // namespace casemix

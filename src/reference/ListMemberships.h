@@ -33,7 +33,7 @@ public:
     void add(std::string_view code, uint32_t list, ListedValue listed);
     // Gathers the rows added into each code's memberships.
     void build();
-    size_t rowsAdded() const { return added_.size(); }
+    size_t rowsAdded() const { return added_.size() + addedLong_.size(); }
     void clear();
 
     // The code's value in the list numbered list; nullptr when it is not listed there.
@@ -66,16 +66,26 @@ private:
         uint32_t count = 0;
     };
 
+    // A row added, until build. Short codes, nearly all, are sorted by their
+    // numbers in rows of 24 bytes; the few longer ones by their text.
     struct Listed {
-        uint64_t key;  // the short code's number, which tells short codes apart; kLongCode for a longer code
-        std::string_view code;
+        uint64_t key;    // the short code's number, which tells short codes apart
         uint32_t list;
         uint32_t order;  // of the rows added
         ListedValue listed;
     };
-    static constexpr uint64_t kLongCode = ~uint64_t{0};
+    struct LongListed {
+        std::string_view code;
+        uint32_t list;
+        uint32_t order;
+        ListedValue listed;
+    };
+    // Each code's rows, side by side in list order, as memberships.
+    template <class Row, class SameCode, class AddCode>
+    void gather(const std::vector<Row>& rows, SameCode sameCode, AddCode addCode);
 
-    std::vector<Listed> added_;  // until build
+    std::vector<Listed> added_;
+    std::vector<LongListed> addedLong_;
     CodeIndex<Range> codes_;
     std::vector<Membership> memberships_;
     boost::unordered_map<const CodeList*, uint32_t> numbers_;
