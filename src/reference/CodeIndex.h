@@ -46,7 +46,7 @@ public:
     // As add, for a short code given by its number (shortCodeNumber).
     void addShort(uint64_t number, const Value& value) {
         if ((used_ + 1) * 2 > slots_.size()) grow();
-        const uint64_t key = number | 0x80;
+        const uint64_t key = keyOfNumber(number);
         size_t slot = shortCodeSlot(key, shift_);
         for (; slots_[slot].key != 0; slot = next(slot))
             if (slots_[slot].key == key) return;
@@ -96,7 +96,8 @@ private:
 
     // The code's number with a bit set that no short code's number has (its
     // lowest byte holds only the length, at most seven), so that no key is 0.
-    static uint64_t keyOf(std::string_view code) { return shortCodeNumber(code) | 0x80; }
+    static uint64_t keyOfNumber(uint64_t number) { return number | 0x80; }
+    static uint64_t keyOf(std::string_view code) { return keyOfNumber(shortCodeNumber(code)); }
 
     size_t next(size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
 
