@@ -60,7 +60,7 @@ extern "C" const char* __ubsan_default_options() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* tables = std::getenv("CASEMIX_TABLES");
-    const std::string folder = tables != nullptr ? tables : std::string(CASEMIX_BINARY_DIR) + "/demo-tables/";
+    const std::string folder = tables != nullptr ? tables : CASEMIX_DEMO_TABLES_DIR;
     if (!CS_Prepare(folder.c_str())) {
         std::fprintf(stderr, "process_fuzzer: preparation with %s failed: %s\n", folder.c_str(), CS_LastPrepareError());
         std::exit(1);

@@ -51,8 +51,10 @@ count build-tsan/service.log '[0-9]+ passed'
 echo "== fuzzing under AddressSanitizer and UndefinedBehaviorSanitizer"
 # Each fuzzer runs for a bounded time from its committed seeds (plus what
 # earlier runs here found); a crash, leak or failed check stops the run.
+# The demonstration tables the first build enciphered serve the fuzzers too,
+# so this build compiles only the fuzzers.
 CC=clang CXX=clang++ CASEMIX_TARGETS="process_fuzzer table_fuzzer" bash scripts/build.sh "$root/build-fuzz" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCASEMIX_FUZZ=ON -DCASEMIX_TESTS=OFF
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCASEMIX_FUZZ=ON -DCASEMIX_TESTS=OFF -DCASEMIX_FUZZ_DEMO_TABLES="$root/build/demo-tables/"
 fuzz_seconds="${CASEMIX_FUZZ_SECONDS:-60}"
 fuzz() { # fuzzer seeds [options...]
   local name="$1" seeds="$2"
