@@ -143,7 +143,7 @@ struct SyntheticRecords {
         if (procedures == nullptr || icd == nullptr || site == nullptr) return;
         std::vector<std::string> procedureCodes, diagnosisCodes, siteCodes;
         for (const auto& [code, groups] : *procedures) procedureCodes.push_back(code);
-        for (const auto& [code, row] : *icd) diagnosisCodes.push_back(code);
+        diagnosisCodes = icd->codes();
         for (const auto& [code, value] : *site) siteCodes.push_back(code);
         std::mt19937 random(7);
         const auto pick = [&random](const std::vector<std::string>& from) { return from[random() % from.size()]; };

@@ -317,7 +317,7 @@ ReferenceLoader::RowResult ReferenceLoader::validationListRow(const Fields& f, i
         lastValidationName_ = &entry->first;
         lastValidationList_ = &entry->second;
     }
-    lastValidationList_->insert(std::string(f[1]), row);
+    lastValidationList_->insert(f[1], row);
     return RowResult::stored;
 }
 

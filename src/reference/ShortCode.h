@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "records/NamePrefix.h"
@@ -18,6 +19,13 @@ inline bool isShortCode(std::string_view code) { return code.size() <= kLongestS
 // The code's bytes from the top byte down and its length in the lowest byte;
 // only for a short code.
 inline uint64_t shortCodeNumber(std::string_view code) { return namePrefix(code) | code.size(); }
+
+// The short code a number stands for (shortCodeNumber's inverse).
+inline std::string shortCodeText(uint64_t number) {
+    std::string code(static_cast<size_t>(number & 0xFF), '\0');
+    for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<char>(number >> (56 - 8 * i));
+    return code;
+}
 
 // The size of an open-addressed table for about count entries (a power of
 // two, at least 16, at most half used) and the shift of its slot hash.
