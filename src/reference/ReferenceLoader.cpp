@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <functional>
 #include <type_traits>
@@ -400,11 +402,28 @@ ReferenceLoader::RowResult ReferenceLoader::triggerRow(TriggerRows& rows, const 
     return RowResult::stopped;
 }
 
-void ReferenceLoader::openTablesAhead() {
+void ReferenceLoader::openTablesAhead(TriggersOpening& opening) {
     if (!spread_.readAhead || spread_.triggerBytesPerThread == 0 || spread_.triggerThreads < 2) return;
     const TableSource* rules =
         (openedAhead_[kRuleTable] = opener_.open(ReferenceDatabase::kFileNames[kRuleTable], kStandard))->get();
     if (rules != nullptr && rules->damage().empty()) prepareRulesAhead(*rules);
+    // The trigger table, the largest, is often still being deciphered when
+    // the lists and the rules could be read: it is opened on a thread of its
+    // own, so their reading does not wait for it.
+    try {
+        opening.thread = std::thread([this, &failure = opening.failure] {
+            try {
+                openTriggersAhead();
+            } catch (...) {
+                failure = std::current_exception();  // an exception must not leave a thread
+            }
+        });
+    } catch (...) {
+        openTriggersAhead();  // no thread to be had: opened here instead
+    }
+}
+
+void ReferenceLoader::openTriggersAhead() {
     TableSource* triggers =
         (openedAhead_[kTriggerTable] = opener_.open(ReferenceDatabase::kFileNames[kTriggerTable], kHeaderSkipping))
             ->get();
@@ -412,6 +431,15 @@ void ReferenceLoader::openTablesAhead() {
     if (!triggers || !triggers->damage().empty()) return;
     triggerRunsAhead_ = TriggerRuns::cut(*triggers, 1, spread_);
     if (triggerRunsAhead_) triggerRunsAhead_->start(nullptr);
+}
+
+ReferenceLoader::TriggersOpening::~TriggersOpening() {
+    if (thread.joinable()) thread.join();
+}
+
+void ReferenceLoader::TriggersOpening::finish() {
+    if (thread.joinable()) thread.join();
+    if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
 }
 
 void ReferenceLoader::prepareRulesAhead(const TableSource& rules) {
@@ -488,38 +516,47 @@ ReferenceLoader::TableResult ReferenceLoader::loadLists() {
         // The rules' and trigger tables open after the lists' table, as
         // tables open in their order, and the trigger table's rows are read
         // while the lists and the rules load.
-        openTablesAhead();
-        const auto readLists = [&, this] {
-            return readRows(source, kTable, report, row, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); });
-        };
-        if (!rulesAhead_) return readLists();
-        // The rules and the lists touch nothing of each other's until the
-        // rules' turn, and the lists' reading alone notes a failure meanwhile.
-        TableResult result = TableResult::failed;
-        std::exception_ptr failure;
-        std::thread lists;
-        try {
-            lists = std::thread([&] {
-                try {
-                    result = readLists();
-                } catch (...) {
-                    failure = std::current_exception();  // an exception must not leave a thread
-                }
-            });
-        } catch (...) {
-            rulesAhead_.reset();  // no thread to be had: the rules are read at their turn
-            return readLists();
-        }
-        try {
-            readRulesAhead();
-        } catch (...) {
-            lists.join();
-            throw;
-        }
-        lists.join();
-        if (failure) std::rethrow_exception(failure);
+        TriggersOpening triggers;
+        openTablesAhead(triggers);
+        const TableResult result = readListsAndRulesAhead(source, report, row);
+        triggers.finish();
         return result;
     });
+}
+
+ReferenceLoader::TableResult ReferenceLoader::readListsAndRulesAhead(TableSource& source, TableLoadReport& report,
+                                                                     int32_t row) {
+    constexpr int kTable = 1;
+    const auto readLists = [&, this] {
+        return readRows(source, kTable, report, row, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); });
+    };
+    if (!rulesAhead_) return readLists();
+    // The rules and the lists touch nothing of each other's until the
+    // rules' turn, and the lists' reading alone notes a failure meanwhile.
+    TableResult result = TableResult::failed;
+    std::exception_ptr failure;
+    std::thread lists;
+    try {
+        lists = std::thread([&] {
+            try {
+                result = readLists();
+            } catch (...) {
+                failure = std::current_exception();  // an exception must not leave a thread
+            }
+        });
+    } catch (...) {
+        rulesAhead_.reset();  // no thread to be had: the rules are read at their turn
+        return readLists();
+    }
+    try {
+        readRulesAhead();
+    } catch (...) {
+        lists.join();
+        throw;
+    }
+    lists.join();
+    if (failure) std::rethrow_exception(failure);
+    return result;
 }
 
 ReferenceLoader::TableResult ReferenceLoader::loadTriggerTable() {

@@ -51,11 +51,27 @@ private:
     // The lists' rows; with rules to read ahead, on a thread of their own
     // while the loader's thread reads the rules.
     TableResult loadLists();
+    // The lists' rows, with the rules read ahead beside them when there are.
+    TableResult readListsAndRulesAhead(TableSource& source, TableLoadReport& report, int32_t row);
+    // The trigger table opened ahead, on a thread of its own: finish waits
+    // for it and rethrows what opening it threw; going out of scope waits too.
+    struct TriggersOpening {
+        std::thread thread;
+        std::exception_ptr failure;
+        TriggersOpening() = default;
+        TriggersOpening(const TriggersOpening&) = delete;
+        TriggersOpening& operator=(const TriggersOpening&) = delete;
+        ~TriggersOpening();
+        void finish();
+    };
     // Once the lists' table is open: opens the rules' and trigger tables,
     // and starts reading the trigger table's runs, if it is large enough
     // for them, while the lists and the rules load; large rules get a reader
-    // of their own to be read ahead with (rulesAhead_).
-    void openTablesAhead();
+    // of their own to be read ahead with (rulesAhead_). The trigger table
+    // opens on opening's thread, which must finish before the loader opens
+    // another table.
+    void openTablesAhead(TriggersOpening& opening);
+    void openTriggersAhead();
     TableResult loadRules();
     // The rules read while the lists load, from a reader of their own over
     // the rules' text: each list they name is a stand-in (an empty list of

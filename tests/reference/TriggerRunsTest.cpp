@@ -12,6 +12,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
+#include <new>
 
 #include "reference/CsvTokenizer.h"
 #include "reference/ReferenceDatabase.h"
@@ -193,6 +195,38 @@ TEST(TriggerRuns, ATableReadInRunsLoadsAsOneReadingDoes) {
                 EXPECT_EQ(inRuns.db->reports()[kTriggers].runs, 0);
             }
         }
+    }
+}
+
+// Tables whose opener runs out of memory the first time one file is opened.
+class OpenerOutOfMemory : public TableOpener {
+public:
+    OpenerOutOfMemory(PlainTextTables files, std::string failing) : files_(std::move(files)), failing_(std::move(failing)) {}
+    std::unique_ptr<TableSource> open(const std::string& fileName, CsvDialect dialect) override {
+        if (fileName == failing_ && !failed_) {
+            failed_ = true;
+            throw std::bad_alloc();
+        }
+        return files_.open(fileName, dialect);
+    }
+    void startSet() override { files_.startSet(); }
+    std::string fingerprint() const override { return files_.fingerprint(); }
+
+private:
+    PlainTextTables files_;
+    std::string failing_;
+    bool failed_ = false;
+};
+
+TEST(TriggerRuns, RunningOutOfMemoryOpeningTheTriggerTableFailsTheLoadHoweverItIsRead) {
+    // Read ahead, the trigger table opens on a thread of its own: what it
+    // throws reaches the caller of the load as it does in one reading.
+    const TableTexts texts = withTriggers(triggerRows());
+    for (const LoadSpread spread : {kInOne, kInRunsAhead, kInRunsAfterRules}) {
+        SCOPED_TRACE(spread.readAhead ? "read ahead" : "read in order");
+        OpenerOutOfMemory opener(tableFiles(texts), ReferenceDatabase::kFileNames[kTriggers]);
+        ReferenceDatabase db;
+        EXPECT_THROW(db.loadFrom(opener, spread), std::bad_alloc);
     }
 }
 
