@@ -62,10 +62,13 @@ void ListMemberships::build() {
         if (a.code != b.code) return a.code < b.code;
         return a.list != b.list ? a.list < b.list : a.order < b.order;
     });
-    size_t codes = 0;
-    for (size_t i = 0; i < shortRows.size(); ++i) codes += (i == 0 || !sameShort(shortRows[i], shortRows[i - 1])) ? 1 : 0;
-    for (size_t i = 0; i < longRows.size(); ++i) codes += (i == 0 || !sameLong(longRows[i], longRows[i - 1])) ? 1 : 0;
-    codes_.reset(codes);
+    // The codes among sorted rows: a code's rows lie side by side.
+    const auto codesIn = [](const auto& rows, const auto& sameCode) {
+        size_t codes = 0;
+        for (size_t i = 0; i < rows.size(); ++i) codes += (i == 0 || !sameCode(rows[i], rows[i - 1])) ? 1 : 0;
+        return codes;
+    };
+    codes_.reset(codesIn(shortRows, sameShort) + codesIn(longRows, sameLong));
     memberships_.clear();
     memberships_.reserve(shortRows.size() + longRows.size());
     gather(shortRows, sameShort, [this](const Listed& row, const Range& range) { codes_.addShort(row.key, range); });

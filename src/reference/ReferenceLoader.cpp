@@ -511,7 +511,7 @@ ReferenceLoader::TableResult ReferenceLoader::loadRules() {
 }
 
 ReferenceLoader::TableResult ReferenceLoader::loadLists() {
-    constexpr int kTable = 1;
+    constexpr int kTable = kListTable;
     return openTable(kTable, kStandard, [this](TableSource& source, TableLoadReport& report, int32_t row) {
         // The rules' and trigger tables open after the lists' table, as
         // tables open in their order, and the trigger table's rows are read
@@ -526,7 +526,7 @@ ReferenceLoader::TableResult ReferenceLoader::loadLists() {
 
 ReferenceLoader::TableResult ReferenceLoader::readListsAndRulesAhead(TableSource& source, TableLoadReport& report,
                                                                      int32_t row) {
-    constexpr int kTable = 1;
+    constexpr int kTable = kListTable;
     const auto readLists = [&, this] {
         return readRows(source, kTable, report, row, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); });
     };

@@ -147,6 +147,7 @@ private:
     // How an earlier table ended, for a failure that a name missing from it caused.
     std::string earlierTableSummary(int table) const;
 
+    static constexpr int kListTable = 1;
     static constexpr int kRuleTable = 2;
     static constexpr size_t kRuleFields = 7;  // every row of the rules' table
     static constexpr int kTriggerTable = 3;

@@ -19,14 +19,15 @@ bool ValidationList::insert(std::string_view code, int32_t row) {
     return true;
 }
 
-bool ValidationList::containsLong(std::string_view code) const {
-    return longCodes_.find(code, CodeHash(), std::equal_to<>()) != longCodes_.end();
+const int32_t* ValidationList::longRowOf(std::string_view code) const {
+    const auto it = longCodes_.find(code, CodeHash(), std::equal_to<>());
+    return it == longCodes_.end() ? nullptr : &it->second;
 }
 
 int32_t ValidationList::rowOf(std::string_view code) const {
     if (!isShortCode(code)) {
-        const auto it = longCodes_.find(code, CodeHash(), std::equal_to<>());
-        return it == longCodes_.end() ? 0 : it->second;
+        const int32_t* row = longRowOf(code);
+        return row == nullptr ? 0 : *row;
     }
     const size_t slot = shortSlot(shortCodeNumber(code));
     return slot == kNoSlot ? 0 : shortRows_[slot];

@@ -61,7 +61,9 @@ private:
             if (shortCodes_[slot] == kFree) return kNoSlot;
         }
     }
-    bool containsLong(std::string_view code) const;
+    bool containsLong(std::string_view code) const { return longRowOf(code) != nullptr; }
+    // The long code's row; nullptr when it is not listed.
+    const int32_t* longRowOf(std::string_view code) const;
     void insertShort(uint64_t number, int32_t row);
 
     std::vector<uint64_t> shortCodes_;  // a power of two long, at most half used
