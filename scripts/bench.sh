@@ -12,8 +12,10 @@
 #   - peak memory of casemix group for 1,000 and for all the spells;
 #   - preparation time and peak memory for synthetic tables of scale 1 and 4;
 #   - casemix group on mixed requests of every mode: speed-up at 1, 8 and
-#     all jobs, the pipeline alone in GB/s (bench/fake/libcasemix.so), and
-#     peak memory for 1,000 lines against all of them (MIXED sets the count).
+#     all jobs, beside that of as many one-job processes on parts of the
+#     file at once, the pipeline alone in GB/s (bench/fake/libcasemix.so),
+#     and peak memory for 1,000 lines against all of them (MIXED sets the
+#     count).
 # SPELLS (default 1000000) sets the number of generated spells; GROUP_ONLY=1
 # runs only the casemix group figures. BEFORE=COMMIT also builds the library
 # of that commit in a temporary worktree and runs its CS_Process and
@@ -220,11 +222,29 @@ figures() { # jobs file [options] -> "seconds peak-MiB" of one run
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 job_counts=(1 8 "$cores")
-declare -A seconds fake_seconds
+# What the machine itself gives work that shares nothing: the file cut at
+# line ends into as many parts as jobs, each part grouped by a one-job
+# process of its own, all at once. Cores that slow each other down (a
+# shared cache, the memory, the clock of a busy chip) slow these too, so
+# the pipeline's speed-up is set beside theirs. Each process's own grouping
+# time is the one its summary gives (opening the tables not counted, as for
+# the runs above), and the slowest part decides.
+for jobs in "${job_counts[@]}"; do
+  [ "$jobs" = 1 ] || split -n "l/$jobs" -d -a 3 --additional-suffix=.jsonl "$mixed" "$out/mixed-$jobs-part-"
+done
+separate() { # jobs -> seconds of the slowest part, all the parts grouped at once
+  for part in "$out/mixed-$1-part-"*.jsonl; do
+    "$casemix" group --jobs 1 "$part" 2>"$part.summary" >/dev/null &
+  done
+  wait
+  cat "$out/mixed-$1-part-"*.summary | grep ' jobs, ' | sed -E 's/.* jobs, ([0-9.]+) s, .*/\1/' | sort -n | tail -n 1
+}
+declare -A seconds fake_seconds separate_seconds
 for _ in 1 2 3; do
   for jobs in "${job_counts[@]}"; do
     seconds[$jobs]+="$(figures "$jobs" "$mixed" | cut -d' ' -f1) "
     fake_seconds[$jobs]+="$(figures "$jobs" "$out/mixed-x4.jsonl" --plugin "$fake" | cut -d' ' -f1) "
+    [ "$jobs" = 1 ] || separate_seconds[$jobs]+="$(separate "$jobs") "
   done
 done
 bytes="$(stat -c %s "$out/mixed-x4.jsonl")"
@@ -232,9 +252,14 @@ one="$(echo "${seconds[1]}" | tr ' ' '\n' | grep . | median)"
 for jobs in "${job_counts[@]}"; do
   t="$(echo "${seconds[$jobs]}" | tr ' ' '\n' | grep . | median)"
   f="$(echo "${fake_seconds[$jobs]}" | tr ' ' '\n' | grep . | median)"
-  awk -v j="$jobs" -v t="$t" -v one="$one" -v n="$mixed_count" -v f="$f" -v b="$bytes" 'BEGIN {
-    printf "%d jobs: %.2f s, %.0f requests/s, speed-up %.2f; pipeline alone %.2f GB/s\n", j, t, n / t, one / t, b / f / 1e9 }'
+  p=0
+  [ "$jobs" = 1 ] || p="$(echo "${separate_seconds[$jobs]}" | tr ' ' '\n' | grep . | median)"
+  awk -v j="$jobs" -v t="$t" -v one="$one" -v n="$mixed_count" -v f="$f" -v b="$bytes" -v p="$p" 'BEGIN {
+    printf "%d jobs: %.2f s, %.0f requests/s, speed-up %.2f; pipeline alone %.2f GB/s", j, t, n / t, one / t, b / f / 1e9
+    if (p > 0) printf "; %d one-job processes on parts at once %.2f s, speed-up %.2f, the pipeline %.2fx as fast", j, p, one / p, p / t
+    printf "\n" }'
 done | tee "$out/group-mixed.txt"
+rm -f "$out"/mixed-*-part-*
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/group-mixed.txt"
 echo "== peak memory against input size, mixed requests"
 for jobs in "${job_counts[@]}"; do
