@@ -146,12 +146,15 @@ void expectSoundExplanations(const casemix_grouper& grouper, const PlainTextTabl
             const auto& episodes = answer["Episodes"].GetArray();
             const auto& explainedEpisodes = explanation["Episodes"].GetArray();
             ASSERT_EQ(episodes.Size(), explainedEpisodes.Size()) << request;
-            for (rapidjson::SizeType i = 0; i < episodes.Size(); ++i)
-                if (episodes[i].HasMember("HRG"))
+            for (rapidjson::SizeType i = 0; i < episodes.Size(); ++i) {
+                if (episodes[i].HasMember("HRG")) {
                     EXPECT_STREQ(explainedEpisodes[i]["HRG"].GetString(), episodes[i]["HRG"].GetString()) << request;
+                }
+            }
         }
-        if (answer.HasMember("HRG") && explanation.HasMember("Spell"))
+        if (answer.HasMember("HRG") && explanation.HasMember("Spell")) {
             EXPECT_STREQ(explanation["Spell"]["HRG"].GetString(), answer["HRG"].GetString()) << request;
+        }
         expectCitationsHold(explanation, deciphered, request);
     }
 }
@@ -290,7 +293,9 @@ TEST_F(ExplainedExamples, EmergencyPairsAreJudgedInTurnAndOneIsChosen) {
             if (verdict.starts_with("chosen") && verdict.find("sorts before") != std::string::npos)
                 chosenAfterAnother = true;
             // A pair that loses names the HRG that beat it.
-            if (verdict.starts_with("lost")) EXPECT_GE(chosen, 1) << request;
+            if (verdict.starts_with("lost")) {
+                EXPECT_GE(chosen, 1) << request;
+            }
         }
     }
     EXPECT_TRUE(chosenAfterAnother) << "no example replaces a pair's HRG by one that sorts before it";

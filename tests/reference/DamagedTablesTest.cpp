@@ -125,8 +125,11 @@ TEST(DamagedTables, EachFaultFailsTheLoadNamingTheFile) {
 
         EXPECT_NE(db.failureReason().find(folder.file(c.file) + c.says), std::string::npos) << db.failureReason();
         EXPECT_EQ(db.fingerprint(), "");
-        for (const TableLoadReport& report : db.reports())
-            if (report.fileName == c.file) EXPECT_FALSE(report.succeeded);
+        for (const TableLoadReport& report : db.reports()) {
+            if (report.fileName == c.file) {
+                EXPECT_FALSE(report.succeeded);
+            }
+        }
     }
 }
 
