@@ -6,7 +6,10 @@
 
 #include <array>
 
+#include <cstdint>
+
 #include "grouping/TriggerLookup.h"
+#include "reference/CodeIndex.h"
 #include "rules/CodeDeleteLogic.h"
 
 namespace casemix {
@@ -23,9 +26,12 @@ private:
         bool countedInDays;  // rehabilitation is listed with its day count
         TriggerLookup procedureTriggers;
     };
+    static constexpr size_t kGroups = 9;
+    static_assert(kGroups <= 16, "a bit of a code's mask for each group");
+
     bool unbundle(EpisodeRecord& attendance, TextList& procedures, size_t position) const;
 
-    std::array<UnbundlingGroup, 9> groups_ = {{
+    std::array<UnbundlingGroup, kGroups> groups_ = {{
         {"Uassess", false, {}},
         {"UChem1", false, {}},
         {"UChem2", false, {}},
@@ -36,6 +42,9 @@ private:
         {"Urehab", true, {}},
         {"URenal", false, {}},
     }};
+    // Bit i of a code's mask is set when group i has a trigger list for it:
+    // a procedure is looked up in the groups that list it, not in all nine.
+    CodeIndex<uint16_t> groupsByCode_;
     const CodeDeleteLogic* codeDeletion_ = nullptr;
 };
 

@@ -34,8 +34,9 @@ const char* const kTriggerRows[] = {
     "Core5,Default,0,FEMALE,WF99A,,TRUE,",
 };
 
-// The attendance tables; rows of the component named by `without` are left out.
-std::unique_ptr<ReferenceDatabase> nacTables(const std::string& without = "") {
+// The attendance tables; rows of the component named by `without` are left
+// out, and `extraTriggerRow` is added when given.
+std::unique_ptr<ReferenceDatabase> nacTables(const std::string& without = "", const std::string& extraTriggerRow = "") {
     testing::TableTexts texts;
     texts.validationLists = "Age,45\nSEX,1\nSEX,2\nSEX,9\nMAINSPEF,300\nTRETSPEF,300\nTRETSPEF,315\nTRETSPEF,316\n";
     for (const char* attendance : {"1", "2", "3", "4", "5"}) texts.validationLists += "FIRSTATT," + std::string(attendance) + "\n";
@@ -54,6 +55,7 @@ std::unique_ptr<ReferenceDatabase> nacTables(const std::string& without = "") {
         if (!without.empty() && std::string_view(row).starts_with(without + ",")) continue;
         texts.triggers += std::string(row) + "\n";
     }
+    if (!extraTriggerRow.empty()) texts.triggers += extraTriggerRow + "\n";
     return testing::loadTables(texts);
 }
 
@@ -227,6 +229,23 @@ TEST_F(NacProcessorTest, ListsEachFieldOnceAfterARepeatedPreparation) {
     EXPECT_EQ(processor_.outputEpisodeFields(), (FieldNames{"HRG", "GroupingMethodFlag", "DGVP", "ALT_HRG", "UnbundledHRG"}));
     EXPECT_TRUE(processor_.outputSpellFields().empty());
     EXPECT_TRUE(processor_.inputSpellFields().empty());
+}
+
+// Each procedure's unbundling lists are gathered at preparation: preparing
+// again on other tables unbundles by the new ones, with nothing kept of the first.
+TEST_F(NacProcessorTest, UnbundlesByTheTablesOfTheLatestPreparation) {
+    const std::unique_ptr<ReferenceDatabase> others = nacTables("UChem1", "UChem1,OPCS,T01,TRUE,SB09Z,,TRUE,");
+    ASSERT_TRUE(processor_.prepare(*others));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C01", "RA01Z"},  // no longer in the first group, still in a later one
+        {"T01", "SB09Z"},  // now in the first group as well as in its own
+    };
+    for (const auto& [code, unbundled] : cases) {
+        SCOPED_TRACE(code);
+        Outcome outcome;
+        processAttendance(processor_, outcome, {}, {code});
+        EXPECT_EQ(outcome.attendance().arrayRef("UnbundledHRG"), TextList{unbundled});
+    }
 }
 
 TEST(NacProcessor, UnpreparedAnswersWithThePluginMessage) {
