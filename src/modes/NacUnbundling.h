@@ -5,7 +5,6 @@
 // blanked so that no later step sees it.
 
 #include <array>
-
 #include <cstdint>
 
 #include "grouping/TriggerLookup.h"
