@@ -233,11 +233,9 @@ for jobs in "${job_counts[@]}"; do
   [ "$jobs" = 1 ] || split -n "l/$jobs" -d -a 3 --additional-suffix=.jsonl "$mixed" "$out/mixed-$jobs-part-"
 done
 separate() { # jobs -> seconds of the slowest part, all the parts grouped at once
-  for part in "$out/mixed-$1-part-"*.jsonl; do
-    "$casemix" group --jobs 1 "$part" 2>"$part.summary" >/dev/null &
-  done
+  for part in "$out/mixed-$1-part-"*.jsonl; do figures 1 "$part" >"$part.figures" & done
   wait
-  cat "$out/mixed-$1-part-"*.summary | grep ' jobs, ' | sed -E 's/.* jobs, ([0-9.]+) s, .*/\1/' | sort -n | tail -n 1
+  cut -d' ' -f1 "$out/mixed-$1-part-"*.figures | sort -n | tail -n 1
 }
 declare -A seconds fake_seconds separate_seconds
 for _ in 1 2 3; do
