@@ -48,7 +48,10 @@ public:
     friend std::string operator+(const std::string& a, const ItemName& b) { return a + std::string(b); }
 };
 
-template <typename T>
+// FirstIndexBytes and FirstChunkBytes are the room a map takes when its
+// first item is added: its index (as many entries as fit) and its first
+// chunk of items. A map that outgrows them grows by doubling.
+template <typename T, std::size_t FirstIndexBytes = 1024, uint32_t FirstChunkBytes = 2048>
 class ItemMap {
 public:
     using key_type = ItemName;
@@ -268,9 +271,12 @@ private:
         uint32_t textBytes;  // name text at the back
     };
     static constexpr size_t kHeader = (sizeof(Chunk) + alignof(value_type) - 1) / alignof(value_type) * alignof(value_type);
-    static constexpr uint32_t kFirstChunkBytes = 2048;
+    static constexpr uint32_t kFirstChunkBytes = FirstChunkBytes;
     static constexpr uint32_t kLargestChunkBytes = 16 * 1024;
-    static constexpr size_t kFirstIndex = 64;
+    static constexpr size_t kFirstIndex = FirstIndexBytes / sizeof(Entry);
+    static_assert(kFirstIndex > 0, "the first index holds at least one entry");
+    // The table starts at most half full when the first index is.
+    static constexpr size_t kFirstSlots = std::bit_ceil(2 * kFirstIndex);
 
     struct Key {
         uint64_t prefix;
@@ -394,7 +400,7 @@ private:
 
     // A table at most half full, rebuilt from the entries' hashes.
     void rehash() {
-        size_t count = 2 * kFirstIndex;
+        size_t count = kFirstSlots;
         while (count < index_.size() * 2) count *= 2;
         if (slots_.size() != count) {
             Slots larger(count, 0);

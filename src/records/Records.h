@@ -23,7 +23,8 @@ public:
     bool success = false;
     std::vector<ErrorEntry> errors;
     ItemMap<std::string> values;
-    ItemMap<TextList> arrays;
+    // A record holds dozens of values but seldom more than ten lists.
+    ItemMap<TextList, 256, 512> arrays;
     // Set only while the record's grouping is explained; not owned.
     GroupingObserver* observer = nullptr;
 

@@ -168,6 +168,48 @@ TEST(EpisodeRecord, FindsEveryNameWhateverWasDoneBefore) {
     EXPECT_EQ(record.values.begin()->first, "A");
 }
 
+// However little room a map starts with, it grows as items are added,
+// copied, iterated and erased, and answers as a sorted map does.
+TEST(ItemMap, AnswersAsASortedMapFromAnyFirstRoom) {
+    const auto check = [](auto map) {
+        std::map<std::string, int, std::less<>> expected;
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = (i % 2 ? "SpellItem" : "S") + std::to_string((i * 7) % 40);
+            map.try_emplace(name, i);
+            expected.try_emplace(name, i);
+            if (i % 9 == 8) {
+                EXPECT_EQ(map, expected) << "after " << i + 1 << " items";
+                auto copy = map;
+                copy.try_emplace("Copy", -1);
+                EXPECT_EQ(map, expected) << "a copy is independent";
+                EXPECT_EQ(copy.size(), expected.size() + 1);
+            }
+            if (i % 5 == 4) {
+                EXPECT_EQ(map.erase(name), 1u);
+                expected.erase(name);
+            }
+        }
+        EXPECT_EQ(map, expected);
+        for (const auto& [name, value] : expected) {
+            ASSERT_NE(map.findItem(name), nullptr) << name;
+            EXPECT_EQ(map.findItem(name)->second, value);
+        }
+        EXPECT_EQ(map.lower_bound("SpellItem2")->first, expected.lower_bound("SpellItem2")->first);
+    };
+    {
+        SCOPED_TRACE("an index of one entry and a chunk too small for any item");
+        check(ItemMap<int, 24, 8>());
+    }
+    {
+        SCOPED_TRACE("the room of a record's lists");
+        check(ItemMap<int, 256, 512>());
+    }
+    {
+        SCOPED_TRACE("the room of a record's values");
+        check(ItemMap<int>());
+    }
+}
+
 TEST(EpisodeRecord, KeepsErrorsInTheOrderFound) {
     EpisodeRecord record;
     record.addError(plainError("SEX", "", IsBlank, EpisodeSection));
