@@ -1,10 +1,11 @@
 #include "apc/SpellValidator.h"
 
 #include <array>
+#include <memory_resource>
 #include <string_view>
+#include <unordered_set>
 
 #include <boost/container/small_vector.hpp>
-#include <boost/unordered_set.hpp>
 
 #include "records/CodeHash.h"
 #include "records/Numbers.h"
@@ -40,7 +41,11 @@ bool SpellValidator::validate(SpellRecord& spell) const {
 
 bool SpellValidator::compareConsecutiveEpisodes(SpellRecord& spell, bool& result) const {
     const std::vector<EpisodeRecord>& episodes = spell.episodes;
-    boost::unordered_set<std::string_view, CodeHash> seenIds;
+    // The ids seen so far live on the stack for a spell of up to about a
+    // hundred episodes, instead of a heap node each.
+    alignas(std::max_align_t) char idRoom[4096];
+    std::pmr::monotonic_buffer_resource idMemory(idRoom, sizeof idRoom);
+    std::pmr::unordered_set<std::string_view, CodeHash> seenIds(&idMemory);
     seenIds.reserve(episodes.size());
     std::vector<bool> inconsistencyReported(consistencyFields_.size(), false);
     bool fallReported = false, riseReported = false, idReported = false;

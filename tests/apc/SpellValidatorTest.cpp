@@ -56,6 +56,13 @@ const SpellCheckCase kCases[] = {
     {"RepeatedIdReportedOnce",
      {{{"Id", "1"}}, {{"Id", "2"}}, {{"Id", "1"}}, {{"Id", "2"}}},
      true, false, {spellEntry("Id", NotUniqueInSpell)}},
+    {"IdRepeatedAtTheEndOfTheLongestSpell",
+     [] {
+         std::vector<Changes> episodes(87);
+         episodes.back() = {{"Id", "1"}};
+         return episodes;
+     }(),
+     true, false, {spellEntry("Id", NotUniqueInSpell)}},
     {"IdsAreComparedOnlyBetweenEpisodesThatHaveThem",
      {{{"Id", "-"}}, {{"Id", "1"}}, {{"Id", "-"}}, {{"Id", "1"}}},
      true, true, {}},
