@@ -49,8 +49,8 @@ public:
 };
 
 // FirstIndexBytes and FirstChunkBytes are the room a map takes when its
-// first item is added: its index (as many entries as fit) and its first
-// chunk of items. A map that outgrows them grows by doubling.
+// first item is added: its index (as many entries as fit, at least one) and
+// its first chunk of items. A map that outgrows them grows by doubling.
 template <typename T, std::size_t FirstIndexBytes = 1024, uint32_t FirstChunkBytes = 2048>
 class ItemMap {
 public:
@@ -273,8 +273,7 @@ private:
     static constexpr size_t kHeader = (sizeof(Chunk) + alignof(value_type) - 1) / alignof(value_type) * alignof(value_type);
     static constexpr uint32_t kFirstChunkBytes = FirstChunkBytes;
     static constexpr uint32_t kLargestChunkBytes = 16 * 1024;
-    static constexpr size_t kFirstIndex = FirstIndexBytes / sizeof(Entry);
-    static_assert(kFirstIndex > 0, "the first index holds at least one entry");
+    static constexpr size_t kFirstIndex = std::max<size_t>(1, FirstIndexBytes / sizeof(Entry));
     // The table starts at most half full when the first index is.
     static constexpr size_t kFirstSlots = std::bit_ceil(2 * kFirstIndex);
 

@@ -198,7 +198,7 @@ TEST(ItemMap, AnswersAsASortedMapFromAnyFirstRoom) {
     };
     {
         SCOPED_TRACE("an index of one entry and a chunk too small for any item");
-        check(ItemMap<int, 24, 8>());
+        check(ItemMap<int, 1, 1>());
     }
     {
         SCOPED_TRACE("the room of a record's lists");
