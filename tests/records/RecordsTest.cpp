@@ -172,15 +172,17 @@ TEST(EpisodeRecord, FindsEveryNameWhateverWasDoneBefore) {
 // copied, iterated and erased, and answers as a sorted map does.
 TEST(ItemMap, AnswersAsASortedMapFromAnyFirstRoom) {
     const auto check = [](auto map) {
-        std::map<std::string, int, std::less<>> expected;
+        using Value = typename decltype(map)::mapped_type;
+        const auto valueOf = [](int i) { return Value{std::to_string(i)}; };
+        std::map<std::string, Value, std::less<>> expected;
         for (int i = 0; i < 40; ++i) {
             const std::string name = (i % 2 ? "SpellItem" : "S") + std::to_string((i * 7) % 40);
-            map.try_emplace(name, i);
-            expected.try_emplace(name, i);
+            map.try_emplace(name, valueOf(i));
+            expected.try_emplace(name, valueOf(i));
             if (i % 9 == 8) {
                 EXPECT_EQ(map, expected) << "after " << i + 1 << " items";
                 auto copy = map;
-                copy.try_emplace("Copy", -1);
+                copy.try_emplace("Copy", valueOf(-1));
                 EXPECT_EQ(map, expected) << "a copy is independent";
                 EXPECT_EQ(copy.size(), expected.size() + 1);
             }
@@ -198,15 +200,15 @@ TEST(ItemMap, AnswersAsASortedMapFromAnyFirstRoom) {
     };
     {
         SCOPED_TRACE("an index of one entry and a chunk too small for any item");
-        check(ItemMap<int, 1, 1>());
+        check(ItemMap<std::string, 1, 1>());
     }
     {
         SCOPED_TRACE("the room of a record's lists");
-        check(ItemMap<int, 256, 512>());
+        check(decltype(EpisodeRecord::arrays)());
     }
     {
         SCOPED_TRACE("the room of a record's values");
-        check(ItemMap<int>());
+        check(decltype(EpisodeRecord::values)());
     }
 }
 
