@@ -13,11 +13,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <boost/unordered_map.hpp>
 
 #include "records/CodeHash.h"
+#include "reference/CodeDirectory.h"
 #include "reference/ShortCode.h"
 
 namespace casemix {
@@ -27,6 +29,7 @@ class CodeIndex {
 public:
     // Empties the index, with room for about count codes.
     void reset(size_t count) {
+        leaveDirectory();
         const OpenTableSize size = openTableSize(count);
         slots_.assign(size.slots, Slot{});
         shift_ = size.shift;
@@ -45,6 +48,7 @@ public:
     }
     // As add, for a short code given by its number (shortCodeNumber).
     void addShort(uint64_t number, const Value& value) {
+        leaveDirectory();
         if ((used_ + 1) * 2 > slots_.size()) grow();
         const uint64_t key = keyOfNumber(number);
         size_t slot = shortCodeSlot(key, shift_);
@@ -57,7 +61,8 @@ public:
     // Adds the code, or gives a code added before this value instead.
     void assign(std::string_view code, const Value& value) {
         if (const Value* held = find(code); held != nullptr) {
-            *const_cast<Value*>(held) = value;  // the index's own slot
+            leaveDirectory();
+            *const_cast<Value*>(find(code)) = value;  // the index's own slot
             return;
         }
         add(code, value);
@@ -66,6 +71,8 @@ public:
     // nullptr when the code was not added.
     const Value* find(std::string_view code) const {
         if (!isShortCode(code)) return longCodes_ ? findLong(code) : nullptr;
+        if (const CodeDirectory* directory = link_.directory())
+            return static_cast<const Value*>(directory->find(shortCodeNumber(code), link_.column()));
         if (used_ == 0) return nullptr;
         const uint64_t key = keyOf(code);
         for (size_t slot = shortCodeSlot(key, shift_);; slot = next(slot)) {
@@ -76,6 +83,24 @@ public:
     }
 
     size_t size() const { return used_ + (longCodes_ ? longCodes_->size() : 0); }
+
+    // Joins the directory as a column: fillDirectory copies what the index
+    // holds for each short code into the code's entry, and once the
+    // directory is sealed, readDirectory has lookups read it there if the
+    // column found a place. The directory must outlive the index's lookups;
+    // any change to the index leaves the directory. False when the
+    // directory takes no more columns, and the index answers as before.
+    bool joinDirectory(CodeDirectory& directory)
+        requires(std::is_trivially_copyable_v<Value> && sizeof(Value) % sizeof(uint64_t) == 0)
+    {
+        return used_ > 0 && link_.join(directory, sizeof(Value), alignof(Value));
+    }
+    void fillDirectory(CodeDirectory& directory) const {
+        if (!link_.joined()) return;
+        for (const Slot& slot : slots_)
+            if (slot.key != 0) directory.put(slot.key & ~uint64_t{0x80}, link_.column(), &slot.value);
+    }
+    bool readDirectory(const CodeDirectory& directory) { return link_.read(directory); }
 
     CodeIndex() = default;
     CodeIndex(const CodeIndex& other)
@@ -89,6 +114,8 @@ public:
     CodeIndex& operator=(CodeIndex&&) noexcept = default;
 
 private:
+    void leaveDirectory() { link_.leave(); }
+
     struct Slot {
         uint64_t key = 0;  // 0: a free slot
         Value value{};
@@ -129,6 +156,7 @@ private:
     // Made only for a table that has long codes, as few have.
     using LongCodes = boost::unordered_map<std::string, Value, CodeHash>;
     std::unique_ptr<LongCodes> longCodes_;
+    DirectoryLink link_;
 };
 
 }  // namespace casemix

@@ -79,6 +79,10 @@ public:
     }
 
     bool indexed() const { return indexed_; }
+    // The index found through the directory (see CodeIndex), once indexed.
+    bool joinDirectory(CodeDirectory& directory) { return indexed_ && index_.joinDirectory(directory); }
+    void fillDirectory(CodeDirectory& directory) const { index_.fillDirectory(directory); }
+    bool readDirectory(const CodeDirectory& directory) { return index_.readDirectory(directory); }
 
     // What the table holds for the code; nullptr when it holds nothing.
     const Mapped* lookup(std::string_view code) const {

@@ -34,6 +34,10 @@ public:
     // Gathers the rows added into each code's memberships.
     void build();
     size_t rowsAdded() const { return added_.size() + addedLong_.size(); }
+    // Each code's memberships found through the directory (see CodeIndex), once built.
+    bool joinDirectory(CodeDirectory& directory) { return codes_.joinDirectory(directory); }
+    void fillDirectory(CodeDirectory& directory) const { codes_.fillDirectory(directory); }
+    bool readDirectory(const CodeDirectory& directory) { return codes_.readDirectory(directory); }
     void clear();
 
     // The code's value in the list numbered list; nullptr when it is not listed there.

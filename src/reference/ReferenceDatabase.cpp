@@ -125,6 +125,26 @@ void ReferenceDatabase::indexByCode() {
     // a table it could not lay out that way is laid out again here.
     for (auto& [component, kinds] : triggers_)
         for (auto& [kind, codes] : kinds) codes.finishSteps();
+    buildDirectory();
+}
+
+void ReferenceDatabase::buildDirectory() {
+    auto directory = std::make_unique<CodeDirectory>();
+    // Each table that every record's codes are looked up in, in turn.
+    const auto eachTable = [this](auto&& step) {
+        step(memberships_);
+        for (auto& [component, kinds] : triggers_)
+            for (auto& [kind, codes] : kinds) step(codes);
+        step(combinations_);
+        for (auto& [name, list] : validationLists_) step(list);
+    };
+    bool joined = false;
+    eachTable([&](auto& table) { joined = table.joinDirectory(*directory) || joined; });
+    if (!joined) return;
+    eachTable([&](auto& table) { table.fillDirectory(*directory); });
+    directory->seal();
+    eachTable([&](auto& table) { table.readDirectory(*directory); });
+    directory_ = std::move(directory);
 }
 
 }  // namespace casemix

@@ -3,12 +3,14 @@
 // read-only afterwards. Lookups never create entries.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/unordered_map.hpp>
 
 #include "records/CodeHash.h"
+#include "reference/CodeDirectory.h"
 #include "reference/ListMemberships.h"
 #include "reference/TableSource.h"
 #include "tableformat/TableFileNames.h"
@@ -126,12 +128,18 @@ private:
     boost::unordered_map<std::string, std::string> errorCodeTexts_;
     TrimpointTable trimpoints_;
     ListMemberships memberships_;
+    // Where the tables above find a code's entry, once loading is over; on
+    // the heap, so that the tables' links to it hold wherever it is moved.
+    std::unique_ptr<CodeDirectory> directory_;
 
     // Once loading is over, indexes the combinations and trim points by
     // code and finishes laying out the trigger lists for matching. (The
     // loader numbers the rules by their tests and lists, has the lists'
     // memberships gathered and lays out each trigger code's steps as it goes.)
+    // Then gives the tables that every record's codes are looked up in one
+    // directory of codes.
     void indexByCode();
+    void buildDirectory();
 
     template <typename Found>
     Found* noted(Found* found, int table, const char* what, const std::string& name) const;

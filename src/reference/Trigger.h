@@ -154,6 +154,11 @@ public:
     template <class Settled>
     void settleRuleSets(Settled settled);
 
+    // Each code's steps found through the directory (see CodeIndex), once compiled.
+    bool joinDirectory(CodeDirectory& directory) { return compiled() && heads_.joinDirectory(directory); }
+    void fillDirectory(CodeDirectory& directory) const { heads_.fillDirectory(directory); }
+    bool readDirectory(const CodeDirectory& directory) { return heads_.readDirectory(directory); }
+
     // The code's groups; nullptr when the table has none for it.
     const TriggerGroupList* lookup(std::string_view code) const { return candidates(code).groups; }
 

@@ -12,6 +12,7 @@ ValidationList::ValidationList(std::initializer_list<std::string> codes) {
 }
 
 bool ValidationList::insert(std::string_view code, int32_t row) {
+    link_.leave();
     if (!isShortCode(code)) return longCodes_.try_emplace(CompactText(code), row).second;
     const uint64_t number = shortCodeNumber(code);
     if (shortSlot(number) != kNoSlot) return false;
@@ -31,6 +32,16 @@ int32_t ValidationList::rowOf(std::string_view code) const {
     }
     const size_t slot = shortSlot(shortCodeNumber(code));
     return slot == kNoSlot ? 0 : shortRows_[slot];
+}
+
+bool ValidationList::joinDirectory(CodeDirectory& directory) {
+    return shortCount_ > 0 && link_.join(directory, 0, 1);
+}
+
+void ValidationList::fillDirectory(CodeDirectory& directory) const {
+    if (!link_.joined()) return;
+    for (uint64_t number : shortCodes_)
+        if (number != kFree) directory.put(number, link_.column(), nullptr);
 }
 
 std::vector<std::string> ValidationList::codes() const {

@@ -18,6 +18,7 @@
 #include <boost/unordered_map.hpp>
 
 #include "records/CodeHash.h"
+#include "reference/CodeDirectory.h"
 #include "reference/CompactText.h"
 #include "reference/ShortCode.h"
 
@@ -32,8 +33,17 @@ public:
     bool insert(std::string_view code, int32_t row = 0);
     bool contains(std::string_view code) const {
         if (!isShortCode(code)) return containsLong(code);
+        if (const CodeDirectory* directory = link_.directory())
+            return directory->holds(shortCodeNumber(code), link_.column());
         return shortSlot(shortCodeNumber(code)) != kNoSlot;
     }
+
+    // Joins the directory as a column that only says whether the list holds
+    // a code, as a code index does (see CodeIndex). Inserting leaves the
+    // directory. False when the directory takes no more columns.
+    bool joinDirectory(CodeDirectory& directory);
+    void fillDirectory(CodeDirectory& directory) const;
+    bool readDirectory(const CodeDirectory& directory) { return link_.read(directory); }
 
     // The row that listed the code; 0 when it is not listed.
     int32_t rowOf(std::string_view code) const;
@@ -71,6 +81,7 @@ private:
     size_t shortCount_ = 0;
     int shift_ = 64;  // 64 less the bits of a slot's position
     boost::unordered_map<CompactText, int32_t, CodeHash> longCodes_;
+    DirectoryLink link_;
 };
 
 }  // namespace casemix

@@ -120,5 +120,19 @@ TEST(CompiledTables, TriggerStepsFollowTheGroupsInOrder) {
     EXPECT_GT(lists, 1000u);
 }
 
+// The code directory the loaded tables read from gives each validation list
+// and the combinations exactly what they hold.
+TEST(CompiledTables, ValidationListsAndCombinationsAnswerAsTheyHold) {
+    const ReferenceDatabase& db = tables();
+    ASSERT_FALSE(db.validationLists().empty());
+    for (const auto& [name, list] : db.validationLists()) {
+        for (const std::string& code : list.codes()) EXPECT_TRUE(list.contains(code)) << name << " " << code;
+        for (const char* absent : {"", "NOSUCH", "Z99Z"}) EXPECT_FALSE(list.contains(absent)) << name << " " << absent;
+    }
+    ASSERT_FALSE(db.combinations().empty());
+    for (const auto& [code, combinations] : db.combinations()) EXPECT_EQ(db.combinations().lookup(code), &combinations) << code;
+    EXPECT_EQ(db.combinations().lookup("NOSUCH"), nullptr);
+}
+
 }  // namespace
 }  // namespace casemix
