@@ -6,16 +6,18 @@
 
 namespace casemix {
 
-bool CodeDirectory::addColumn(size_t size, size_t alignment, Column& column) {
+bool CodeDirectory::addColumn(size_t size, size_t alignment, size_t codes, Column& column) {
     if (columns_ == kMostColumns || used_ > 0 || !put_.empty() || size > kLargestValue || alignment == 0 ||
         alignment > alignof(uint64_t))
         return false;
     column = Column{columns_++, static_cast<uint32_t>((size + kWord - 1) / kWord), kUnplaced};
     columnsMade_.push_back(column);
+    expected_ += codes;
     return true;
 }
 
 void CodeDirectory::put(uint64_t number, const Column& column, const void* value) {
+    if (put_.empty()) put_.reserve(expected_);
     Put row{number, column.bit, column.words, {0, 0}};
     if (column.words > 0) std::memcpy(row.value, value, column.words * kWord);
     put_.push_back(row);

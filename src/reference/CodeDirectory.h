@@ -46,9 +46,10 @@ public:
     static constexpr size_t kLargestValue = 16;
 
     // A column for values of size bytes (0: the table holds no value, only
-    // the code), before any code is put. False past kMostColumns, after the
-    // first code, or for a value too large or too aligned.
-    bool addColumn(size_t size, size_t alignment, Column& column);
+    // the code) of a table of about codes codes, before any code is put.
+    // False past kMostColumns, after the first code, or for a value too
+    // large or too aligned.
+    bool addColumn(size_t size, size_t alignment, size_t codes, Column& column);
 
     // What the table of a column holds for a short code (its number): each
     // code at most once per column (a second value is ignored).
@@ -106,6 +107,7 @@ private:
     int shift_ = 63;
     size_t used_ = 0;
     std::vector<Put> put_;  // until sealed
+    size_t expected_ = 0;   // puts the columns expect
     // The entry of the code, made free of values when the code is new.
     size_t entryFor(uint64_t number);
     // Room for codes at most half full, keeping the codes held.
@@ -130,9 +132,9 @@ public:
     DirectoryLink(DirectoryLink&&) noexcept = default;
     DirectoryLink& operator=(DirectoryLink&&) noexcept = default;
 
-    bool join(CodeDirectory& directory, size_t size, size_t alignment) {
+    bool join(CodeDirectory& directory, size_t size, size_t alignment, size_t codes) {
         leave();
-        joined_ = directory.addColumn(size, alignment, column_);
+        joined_ = directory.addColumn(size, alignment, codes, column_);
         return joined_;
     }
     bool joined() const { return joined_; }

@@ -93,7 +93,7 @@ public:
     bool joinDirectory(CodeDirectory& directory)
         requires(std::is_trivially_copyable_v<Value> && sizeof(Value) % sizeof(uint64_t) == 0)
     {
-        return used_ > 0 && link_.join(directory, sizeof(Value), alignof(Value));
+        return used_ > 0 && link_.join(directory, sizeof(Value), alignof(Value), used_);
     }
     void fillDirectory(CodeDirectory& directory) const {
         if (!link_.joined()) return;

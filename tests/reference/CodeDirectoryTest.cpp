@@ -123,16 +123,16 @@ TEST(CodeDirectory, ACopyOrAChangedTableReadsItsOwnIndex) {
 TEST(CodeDirectory, ColumnsAreRefusedPastTheirLimitsAndAfterTheFirstCode) {
     CodeDirectory directory;
     CodeDirectory::Column column;
-    EXPECT_FALSE(directory.addColumn(24, 8, column));  // larger than an entry's value may be
-    EXPECT_FALSE(directory.addColumn(8, 16, column));  // aligned past its words
-    for (uint32_t i = 0; i < CodeDirectory::kMostColumns; ++i) ASSERT_TRUE(directory.addColumn(0, 1, column));
-    EXPECT_FALSE(directory.addColumn(0, 1, column));
+    EXPECT_FALSE(directory.addColumn(24, 8, 1, column));  // larger than an entry's value may be
+    EXPECT_FALSE(directory.addColumn(8, 16, 1, column));  // aligned past its words
+    for (uint32_t i = 0; i < CodeDirectory::kMostColumns; ++i) ASSERT_TRUE(directory.addColumn(0, 1, 1, column));
+    EXPECT_FALSE(directory.addColumn(0, 1, 1, column));
 
     CodeDirectory filled;
-    ASSERT_TRUE(filled.addColumn(8, 8, column));
+    ASSERT_TRUE(filled.addColumn(8, 8, 1, column));
     const uint64_t value = 7;
     filled.put(shortCodeNumber("A"), column, &value);
-    EXPECT_FALSE(filled.addColumn(8, 8, column));
+    EXPECT_FALSE(filled.addColumn(8, 8, 1, column));
     // Before it is sealed the directory holds nothing.
     EXPECT_FALSE(filled.holds(shortCodeNumber("A"), column));
     filled.seal();
