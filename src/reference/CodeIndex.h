@@ -88,12 +88,14 @@ public:
     // holds for each short code into the code's entry, and once the
     // directory is sealed, readDirectory has lookups read it there if the
     // column found a place. The directory must outlive the index's lookups;
-    // any change to the index leaves the directory. False when the
-    // directory takes no more columns, and the index answers as before.
-    bool joinDirectory(CodeDirectory& directory)
+    // any change to the index leaves the directory. Joining leaves any
+    // directory read before; an index not wanted in it, an empty one, or
+    // one the directory takes no column more for answers from its own slots.
+    bool joinDirectory(CodeDirectory& directory, bool wanted = true)
         requires(std::is_trivially_copyable_v<Value> && sizeof(Value) % sizeof(uint64_t) == 0)
     {
-        return used_ > 0 && link_.join(directory, sizeof(Value), alignof(Value), used_);
+        link_.leave();
+        return wanted && used_ > 0 && link_.join(directory, sizeof(Value), alignof(Value), used_);
     }
     void fillDirectory(CodeDirectory& directory) const {
         if (!link_.joined()) return;

@@ -80,7 +80,7 @@ public:
 
     bool indexed() const { return indexed_; }
     // The index found through the directory (see CodeIndex), once indexed.
-    bool joinDirectory(CodeDirectory& directory) { return indexed_ && index_.joinDirectory(directory); }
+    bool joinDirectory(CodeDirectory& directory) { return index_.joinDirectory(directory, indexed_); }
     void fillDirectory(CodeDirectory& directory) const { index_.fillDirectory(directory); }
     bool readDirectory(const CodeDirectory& directory) { return index_.readDirectory(directory); }
 

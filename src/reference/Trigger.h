@@ -155,7 +155,7 @@ public:
     void settleRuleSets(Settled settled);
 
     // Each code's steps found through the directory (see CodeIndex), once compiled.
-    bool joinDirectory(CodeDirectory& directory) { return compiled() && heads_.joinDirectory(directory); }
+    bool joinDirectory(CodeDirectory& directory) { return heads_.joinDirectory(directory, compiled()); }
     void fillDirectory(CodeDirectory& directory) const { heads_.fillDirectory(directory); }
     bool readDirectory(const CodeDirectory& directory) { return heads_.readDirectory(directory); }
 

@@ -35,6 +35,7 @@ int32_t ValidationList::rowOf(std::string_view code) const {
 }
 
 bool ValidationList::joinDirectory(CodeDirectory& directory) {
+    link_.leave();
     return shortCount_ > 0 && link_.join(directory, 0, 1, shortCount_);
 }
 

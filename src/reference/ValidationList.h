@@ -40,7 +40,8 @@ public:
 
     // Joins the directory as a column that only says whether the list holds
     // a code, as a code index does (see CodeIndex). Inserting leaves the
-    // directory. False when the directory takes no more columns.
+    // directory, and so does joining another. False for an empty list or
+    // when the directory takes no more columns.
     bool joinDirectory(CodeDirectory& directory);
     void fillDirectory(CodeDirectory& directory) const;
     bool readDirectory(const CodeDirectory& directory) { return link_.read(directory); }

@@ -459,11 +459,20 @@ TEST(Reload, ReplacesEveryTableAndLeavesNoReferenceIntoOldData) {
     EXPECT_EQ(db.findRuleSet("A"), nullptr);
     EXPECT_EQ(db.findTriggerCodes("Core1", "ICD"), nullptr);
     EXPECT_EQ(db.findTrimpoint("HC11A"), nullptr);
+    // The codes' memberships are the second set's, found through its directory.
+    const ListMemberships& memberships = db.listMemberships();
+    const uint32_t l2 = memberships.numberOf(db.findCodeList("L2"));
+    ASSERT_NE(memberships.find("B", l2), nullptr);
+    EXPECT_EQ(memberships.find("B", l2)->value, 2);
+    EXPECT_EQ(memberships.find("A", l2), nullptr);
 
     PlainTextTables again = tableFiles(first);
     EXPECT_TRUE(db.loadFrom(again));
     EXPECT_EQ(db.failureReason(), "");
     EXPECT_EQ(db.findTriggerCodes("Core1", "ICD")->at("A099")[0].entries[0].ruleSet, db.findRuleSet("A"));
+    EXPECT_EQ(db.findTriggerCodes("Core1", "ICD")->candidates("A099").groups, &db.findTriggerCodes("Core1", "ICD")->at("A099"));
+    EXPECT_NE(memberships.find("A", memberships.numberOf(db.findCodeList("L1"))), nullptr);
+    EXPECT_EQ(memberships.find("B", memberships.numberOf(db.findCodeList("L1"))), nullptr);
 }
 
 }  // namespace
