@@ -67,14 +67,21 @@ void CodeDirectory::seal() {
     }
 
     // Every code once, in a table sized for the largest column and grown as
-    // more codes come; then each put's entry, which no longer moves.
+    // more codes come. Most codes are in the largest column, so the table
+    // seldom grows, and each put's entry is kept as the code goes in; only
+    // after a growth, which moves them, are they found again.
     sizeEntries(largest);
-    for (const Put& row : put_) {
-        if ((used_ + 1) * 2 > entries_.size()) sizeEntries(entries_.size());
-        entryFor(row.number);
-    }
     std::vector<uint32_t> entryOfPut(put_.size());
-    for (size_t i = 0; i < put_.size(); ++i) entryOfPut[i] = static_cast<uint32_t>(entryFor(put_[i].number));
+    bool grown = false;
+    for (size_t i = 0; i < put_.size(); ++i) {
+        if ((used_ + 1) * 2 > entries_.size()) {
+            sizeEntries(entries_.size());
+            grown = true;
+        }
+        entryOfPut[i] = static_cast<uint32_t>(entryFor(put_[i].number));
+    }
+    if (grown)
+        for (size_t i = 0; i < put_.size(); ++i) entryOfPut[i] = static_cast<uint32_t>(entryFor(put_[i].number));
 
     // Places, the columns with the most codes first: each takes the first
     // words that no entry holding it has given to a column placed before.
