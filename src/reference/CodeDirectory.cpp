@@ -7,25 +7,25 @@
 namespace casemix {
 
 bool CodeDirectory::addColumn(size_t size, size_t alignment, size_t codes, Column& column) {
-    if (columns_ == kMostColumns || used_ > 0 || !put_.empty() || size > kLargestValue || alignment == 0 ||
+    if (columns_.size() == kMostColumns || used_ > 0 || !put_.empty() || size > kLargestValue || alignment == 0 ||
         alignment > alignof(uint64_t))
         return false;
-    column = Column{columns_++, static_cast<uint32_t>((size + kWord - 1) / kWord), kUnplaced};
-    columnsMade_.push_back(column);
+    column = Column{static_cast<uint32_t>(columns_.size()), static_cast<uint32_t>((size + kWord - 1) / kWord), kUnplaced};
+    columns_.push_back(column);
     expected_ += codes;
     return true;
 }
 
 void CodeDirectory::put(uint64_t number, const Column& column, const void* value) {
     if (put_.empty()) put_.reserve(expected_);
-    Put row{number, column.bit, column.words, {0, 0}};
+    Put row{number, column.bit, {0, 0}};
     if (column.words > 0) std::memcpy(row.value, value, column.words * kWord);
     put_.push_back(row);
 }
 
 bool CodeDirectory::placed(Column& column) const {
-    if (column.bit >= columnsMade_.size() || columnsMade_[column.bit].offset == kUnplaced) return false;
-    column = columnsMade_[column.bit];
+    if (column.bit >= columns_.size() || columns_[column.bit].offset == kUnplaced) return false;
+    column = columns_[column.bit];
     return true;
 }
 
@@ -53,10 +53,11 @@ void CodeDirectory::sizeEntries(size_t codes) {
 
 void CodeDirectory::seal() {
     // The puts of each column, in the order they came (a column's first put wins).
-    std::vector<uint32_t> firstOf(columns_ + 1, 0);
+    const auto columns = static_cast<uint32_t>(columns_.size());
+    std::vector<uint32_t> firstOf(columns + 1, 0);
     for (const Put& row : put_) ++firstOf[row.bit + 1];
     size_t largest = 0;
-    for (uint32_t bit = 0; bit < columns_; ++bit) {
+    for (uint32_t bit = 0; bit < columns; ++bit) {
         largest = std::max<size_t>(largest, firstOf[bit + 1]);
         firstOf[bit + 1] += firstOf[bit];
     }
@@ -85,13 +86,13 @@ void CodeDirectory::seal() {
 
     // Places, the columns with the most codes first: each takes the first
     // words that no entry holding it has given to a column placed before.
-    std::vector<uint32_t> order(columns_);
+    std::vector<uint32_t> order(columns);
     std::iota(order.begin(), order.end(), 0);
     const auto countOf = [&](uint32_t bit) { return firstOf[bit + 1] - firstOf[bit]; };
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return countOf(a) > countOf(b); });
     std::vector<uint8_t> taken(entries_.size(), 0);  // the words given in each entry, a bit each
     for (uint32_t bit : order) {
-        Column& column = columnsMade_[bit];
+        Column& column = columns_[bit];
         const std::span<const uint32_t> puts(byColumn.data() + firstOf[bit], countOf(bit));
         const uint32_t words = column.words;
         uint32_t offset = words == 0 ? 0 : kUnplaced;

@@ -67,10 +67,7 @@ public:
         if (entry == nullptr || (entry->mask >> column.bit & 1) == 0) return nullptr;
         return entry->words + column.offset;
     }
-    bool holds(uint64_t number, const Column& column) const {
-        const Entry* entry = entryOf(number);
-        return entry != nullptr && (entry->mask >> column.bit & 1) != 0;
-    }
+    bool holds(uint64_t number, const Column& column) const { return find(number, column) != nullptr; }
 
 private:
     static constexpr size_t kWord = sizeof(uint64_t);
@@ -84,12 +81,16 @@ private:
     };
     struct Put {
         uint64_t number;
-        uint32_t bit;
-        uint32_t words;
+        uint32_t bit;  // the column's
         uint64_t value[2];
     };
+    static constexpr uint32_t kUnplaced = ~uint32_t{0};  // the offset of a column that has no place
 
     static uint64_t keyOf(uint64_t number) { return number | 0x80; }
+    // The entry of the code, made free of values when the code is new.
+    size_t entryFor(uint64_t number);
+    // Room for codes at most half full, keeping the codes held.
+    void sizeEntries(size_t codes);
 
     const Entry* entryOf(uint64_t number) const {
         const uint64_t key = keyOf(number);
@@ -108,14 +109,7 @@ private:
     size_t used_ = 0;
     std::vector<Put> put_;  // until sealed
     size_t expected_ = 0;   // puts the columns expect
-    // The entry of the code, made free of values when the code is new.
-    size_t entryFor(uint64_t number);
-    // Room for codes at most half full, keeping the codes held.
-    void sizeEntries(size_t codes);
-    uint32_t columns_ = 0;
-    // Each column's words and place; kUnplaced for one that has none.
-    static constexpr uint32_t kUnplaced = ~uint32_t{0};
-    std::vector<Column> columnsMade_;
+    std::vector<Column> columns_;  // each column's words and place, by its bit
 };
 
 // Where a table stands in a directory: joined (its column taken, its codes

@@ -29,7 +29,7 @@ class CodeIndex {
 public:
     // Empties the index, with room for about count codes.
     void reset(size_t count) {
-        leaveDirectory();
+        link_.leave();
         const OpenTableSize size = openTableSize(count);
         slots_.assign(size.slots, Slot{});
         shift_ = size.shift;
@@ -48,7 +48,7 @@ public:
     }
     // As add, for a short code given by its number (shortCodeNumber).
     void addShort(uint64_t number, const Value& value) {
-        leaveDirectory();
+        link_.leave();
         if ((used_ + 1) * 2 > slots_.size()) grow();
         const uint64_t key = keyOfNumber(number);
         size_t slot = shortCodeSlot(key, shift_);
@@ -61,7 +61,7 @@ public:
     // Adds the code, or gives a code added before this value instead.
     void assign(std::string_view code, const Value& value) {
         if (const Value* held = find(code); held != nullptr) {
-            leaveDirectory();
+            link_.leave();
             *const_cast<Value*>(find(code)) = value;  // the index's own slot
             return;
         }
@@ -116,8 +116,6 @@ public:
     CodeIndex& operator=(CodeIndex&&) noexcept = default;
 
 private:
-    void leaveDirectory() { link_.leave(); }
-
     struct Slot {
         uint64_t key = 0;  // 0: a free slot
         Value value{};

@@ -138,8 +138,10 @@ void ReferenceDatabase::buildDirectory() {
         step(combinations_);
         for (auto& [name, list] : validationLists_) step(list);
     };
+    // Joining leaves the directory of an earlier load, which no table reads from then on.
     bool joined = false;
     eachTable([&](auto& table) { joined = table.joinDirectory(*directory) || joined; });
+    directory_.reset();
     if (!joined) return;
     eachTable([&](auto& table) { table.fillDirectory(*directory); });
     directory->seal();
