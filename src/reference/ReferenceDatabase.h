@@ -47,10 +47,13 @@ struct TableLoadReport {
 // lists and rules load (each run on a thread of its own), and rules of
 // more than triggerBytesPerThread bytes while the lists load; without,
 // the runs are read after the rules (the loader's own thread among them).
+// With readAhead too, the lists' table and the rules read ahead are read
+// in runs of about bytesPerRun bytes, on at most triggerThreads threads each.
 struct LoadSpread {
     size_t triggerBytesPerThread = size_t(512) << 10;
     unsigned triggerThreads = 4;
     bool readAhead = true;
+    size_t bytesPerRun = size_t(256) << 10;
 };
 
 class ReferenceDatabase {

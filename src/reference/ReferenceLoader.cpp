@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -16,34 +15,13 @@
 #include "records/FieldCatalogue.h"
 #include "records/Numbers.h"
 #include "reference/CsvTokenizer.h"
+#include "reference/ListRuns.h"
+#include "reference/RuleRow.h"
 #include "reference/TextKeyedMaps.h"
 
 namespace casemix {
 
 namespace {
-
-constexpr std::array<std::string_view, 10> kRuleTypeNames = {
-    "DataItemInList", "NestedDataItemInList", "DGVPInList", "NestedDGVPInList", "True",
-    "SumListValues",  "SumDistinctValues",    "RelDataItemInList", "AllDataItemInList", "NextDataItemInList"};
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
-
-bool matchRuleType(std::string_view name, RuleType& type) {
-    for (size_t i = 0; i < kRuleTypeNames.size(); ++i) {
-        if (equalsIgnoringCase(name, kRuleTypeNames[i])) {
-            type = static_cast<RuleType>(i);
-            return true;
-        }
-    }
-    return false;
-}
 
 bool readWholeNumber(std::string_view text, int32_t& value) { return parseWholeNumber(text, value); }
 
@@ -57,22 +35,7 @@ const char* const kTrimpointNotWhole = "Trimpoint - value is not a whole number"
 
 }  // namespace
 
-// The top bits of a multiplicative hash, as many as the array has slots.
-size_t ReferenceLoader::slotOf(const RuleTest& test) const {
-    uint64_t hash = reinterpret_cast<uintptr_t>(test.list) * 0x9E3779B97F4A7C15ull;
-    hash ^= (uint64_t{static_cast<uint32_t>(test.from)} << 32 | static_cast<uint32_t>(test.to)) * 0xC2B2AE3D27D4EB4Full;
-    hash ^= (uint64_t{test.dataItem} << 24 | uint64_t{static_cast<uint8_t>(test.type)} << 16 |
-             static_cast<uint16_t>(test.threshold)) *
-            0x165667B19E3779F9ull;
-    const int shift = 64 - std::countr_zero(testNumbers_.size());
-    return static_cast<size_t>(((hash ^ (hash >> 29)) * 0x9E3779B97F4A7C15ull) >> shift);
-}
-
-void ReferenceLoader::forgetRuleNumbers() {
-    decltype(testNumbers_)().swap(testNumbers_);
-    testsNumbered_ = 0;
-    decltype(dataItemNumbers_)().swap(dataItemNumbers_);
-}
+void ReferenceLoader::forgetRuleNumbers() { ruleNumbers_ = RuleNumbers(); }
 
 bool ReferenceLoader::finishRules() {
     // Every rule is numbered once the rules have loaded; the triggers only read the numbers.
@@ -85,37 +48,6 @@ bool ReferenceLoader::finishRules() {
         ruleSetsByName_.add(name, NamedRuleSet{&set});
     }
     return true;
-}
-
-uint32_t ReferenceLoader::dataItemNumber(const std::string& dataItem) {
-    const auto next = static_cast<uint32_t>(dataItemNumbers_.size() + 1);
-    return dataItemNumbers_.try_emplace(dataItem, next).first->second;
-}
-
-void ReferenceLoader::growTestNumbers() {
-    std::vector<NumberedTest> held;
-    held.swap(testNumbers_);
-    const size_t slots = std::max<size_t>(1024, held.size() * 2);
-    testNumbers_.assign(slots, NumberedTest{});
-    for (const NumberedTest& numbered : held) {
-        if (numbered.number == 0) continue;
-        size_t slot = slotOf(numbered.test);
-        while (testNumbers_[slot].number != 0) slot = (slot + 1) & (slots - 1);
-        testNumbers_[slot] = numbered;
-    }
-}
-
-uint32_t ReferenceLoader::testNumber(const Rule& rule, uint32_t dataItem) {
-    const RuleTest test{dataItem, rule.type, rule.threshold, rule.from, rule.to, rule.list};
-    if ((size_t{testsNumbered_} + 1) * 2 > testNumbers_.size()) growTestNumbers();
-    const size_t last = testNumbers_.size() - 1;
-    size_t slot = slotOf(test);
-    for (; testNumbers_[slot].number != 0; slot = (slot + 1) & last) {
-        const uint32_t number = testNumbers_[slot].number;
-        if (testNumbers_[slot].test == test) return number <= kLargestRuleTest ? number : 0;
-    }
-    testNumbers_[slot] = NumberedTest{test, ++testsNumbered_};
-    return testsNumbered_ <= kLargestRuleTest ? testsNumbered_ : 0;
 }
 
 bool ReferenceLoader::MembershipsBuild::start() {
@@ -300,7 +232,6 @@ bool ReferenceLoader::loadAll() {
     memberships.finish();
     // Rows read ahead for a table whose turn never came are dropped unread.
     rulesAhead_.reset();
-    listStandIns_.reset();
     triggerRunsAhead_.reset();
     for (auto& ahead : openedAhead_) ahead.reset();
     lastList_ = nullptr;
@@ -339,47 +270,19 @@ ReferenceLoader::RowResult ReferenceLoader::listRow(const Fields& f, int32_t row
 }
 
 ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row) {
-    if (f[0].empty()) return RowResult::skipped;
     Rule rule;
-    if (!matchRuleType(f[1], rule.type)) return RowResult::skipped;  // a header line ends here
-    rule.dataItem = f[2];
-    rule.row = row;
-    // Empty position columns keep 1 and 1, an empty threshold 0; a present
-    // column that is no whole number resets all three.
-    int32_t from = 1, to = 1, threshold = 0;
-    bool whole = true;
-    if (!f[3].empty()) whole = readWholeNumber(f[3], from) && whole;
-    if (!f[4].empty()) whole = readWholeNumber(f[4], to) && whole;
-    if (!f[5].empty()) whole = readWholeNumber(f[5], threshold) && whole;
-    if (whole) {
-        rule.from = from;
-        rule.to = to;
-        rule.threshold = static_cast<int16_t>(static_cast<uint16_t>(threshold));  // only the low 16 bits count
-    }
-    const std::string_view listName = f[6];
-    if (!listName.empty() && listName != "Default") {
-        if (listStandIns_) {
-            bool added = false;
-            ListStandIn& standIn = findOrAdd(*listStandIns_, listName, &added);
-            if (added) standIn.ordinal = static_cast<uint32_t>(listStandIns_->size());
-            rule.list = &standIn.list;
-            rule.listNumber = standIn.ordinal;
-        } else {
-            const auto list = findByView(db_.lists_, listName);
-            if (list == db_.lists_.end()) {
-                rowFailure_ = kRuleListMissing;
-                return RowResult::stopped;
-            }
-            rule.list = &list->second;
+    std::string_view listName;
+    if (!readRuleRow(f, row, rule, listName)) return RowResult::skipped;
+    if (!listName.empty()) {
+        const auto list = findByView(db_.lists_, listName);
+        if (list == db_.lists_.end()) {
+            rowFailure_ = kRuleListMissing;
+            return RowResult::stopped;
         }
+        rule.list = &list->second;
     }
-    if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string_view::npos) rule.dataItem = "DiagnosisCC";
-    if (rule.dataItem == "EpiDur" && f[4] == "4") rule.dataItem = "EpiDurArray";
-    rule.dataItemKind = fieldKind(rule.dataItem);
-    if (!listStandIns_) rule.listNumber = db_.memberships_.numberOf(rule.list);
-    const uint32_t dataItem = dataItemNumber(rule.dataItem);
-    rule.test = testNumber(rule, dataItem);
-    rule.item = dataItem <= kLargestRuleItem ? static_cast<uint8_t>(dataItem) : 0;
+    rule.listNumber = db_.memberships_.numberOf(rule.list);
+    ruleNumbers_.number(rule, reinterpret_cast<uintptr_t>(rule.list));
     // A rule set's rows mostly follow each other.
     if (!lastRuleSet_ || lastRuleSet_->name != f[0]) {
         lastRuleSet_ = &findOrAdd(db_.ruleSets_, f[0]);
@@ -442,63 +345,28 @@ void ReferenceLoader::TriggersOpening::finish() {
     if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
 }
 
-void ReferenceLoader::prepareRulesAhead(const TableSource& rules) {
-    const auto* tokenizer = dynamic_cast<const CsvTokenizer*>(&rules);
-    // A thread for the lists costs more than reading a few rules after them.
-    if (tokenizer == nullptr || tokenizer->unreadBytes() < spread_.triggerBytesPerThread) return;
-    std::vector<CsvTokenizer::Part> whole = tokenizer->splitUnread(1);
-    if (whole.size() != 1) return;
-    rulesAhead_ = std::make_unique<RulesAhead>();
-    rulesAhead_->records = std::move(whole[0].records);
+size_t ReferenceLoader::runsFor(const TableSource& source) const {
+    const auto* tokenizer = dynamic_cast<const CsvTokenizer*>(&source);
+    if (tokenizer == nullptr || spread_.bytesPerRun == 0) return 1;
+    return std::max<size_t>(1, std::min<size_t>({tokenizer->unreadBytes() / spread_.bytesPerRun, spread_.triggerThreads,
+                                                 std::max(1u, std::thread::hardware_concurrency())}));
 }
 
-void ReferenceLoader::readRulesAhead() {
-    listStandIns_ = std::make_unique<boost::unordered_map<std::string, ListStandIn, CodeHash>>();
-    readRun(rulesAhead_->records, kRuleFields, true, true, rulesAhead_->read, [this](const Fields& f, int32_t row) {
-        return ruleRow(f, row) == RowResult::stored ? RunRow::stored : RunRow::skipped;
-    });
+void ReferenceLoader::prepareRulesAhead(const TableSource& rules) {
+    const auto* tokenizer = dynamic_cast<const CsvTokenizer*>(&rules);
+    // Threads for the rules cost more than reading a few rules after the lists.
+    if (tokenizer == nullptr || tokenizer->unreadBytes() < spread_.triggerBytesPerThread) return;
+    rulesAhead_ = RuleRuns::cut(rules, 0, runsFor(rules));
 }
 
 bool ReferenceLoader::finishRulesAhead(TableLoadReport& report) {
-    const std::unique_ptr<RulesAhead> ahead = std::move(rulesAhead_);
-    const bool loaded = listStandIns_ && ahead->read.endedAtItsEnd &&
-                        !(opener_.requiresRows() && ahead->read.rowsLoaded == 0) && settleRuleLists();
-    listStandIns_.reset();
-    if (!loaded) {
-        // Nothing of them stays: they are read again in order, as if never read.
-        decltype(db_.ruleSets_)().swap(db_.ruleSets_);
-        forgetRuleNumbers();
-        lastRuleSet_ = nullptr;
+    // Nothing of them stays unless they load as one reading in order does:
+    // they are read again in order, as if never read.
+    const std::unique_ptr<RuleRuns> ahead = std::move(rulesAhead_);
+    if (!ahead->finishReading() || (opener_.requiresRows() && ahead->rowsLoaded() == 0) ||
+        !ahead->settle(db_.lists_, db_.memberships_))
         return false;
-    }
-    report.rowsRead = ahead->read.rowsRead;
-    report.rowsLoaded = ahead->read.rowsLoaded;
-    report.endRow = ahead->read.row;
-    report.endedBy = "end of data";
-    report.succeeded = true;
-    return true;
-}
-
-bool ReferenceLoader::settleRuleLists() {
-    struct Settled {
-        const CodeList* list;
-        uint32_t number;
-    };
-    // By the stand-ins' ordinals, which the rules hold as their list numbers until now.
-    std::vector<Settled> settled(listStandIns_->size() + 1);
-    for (const auto& [name, standIn] : *listStandIns_) {
-        const auto list = findByView(db_.lists_, name);
-        if (list == db_.lists_.end()) return false;  // read in order, the rules stop at the first rule naming it
-        settled[standIn.ordinal] = Settled{&list->second, db_.memberships_.numberOf(&list->second)};
-    }
-    for (auto& [name, set] : db_.ruleSets_) {
-        for (Rule& rule : set.rules) {
-            if (rule.list == nullptr) continue;
-            const Settled& held = settled[rule.listNumber];
-            rule.list = held.list;
-            rule.listNumber = held.number;
-        }
-    }
+    ahead->mergeInto(db_.ruleSets_, report);
     return true;
 }
 
@@ -527,36 +395,18 @@ ReferenceLoader::TableResult ReferenceLoader::loadLists() {
 ReferenceLoader::TableResult ReferenceLoader::readListsAndRulesAhead(TableSource& source, TableLoadReport& report,
                                                                      int32_t row) {
     constexpr int kTable = kListTable;
-    const auto readLists = [&, this] {
-        return readRows(source, kTable, report, row, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); });
-    };
-    if (!rulesAhead_) return readLists();
-    // The rules and the lists touch nothing of each other's until the
-    // rules' turn, and the lists' reading alone notes a failure meanwhile.
-    TableResult result = TableResult::failed;
-    std::exception_ptr failure;
-    std::thread lists;
-    try {
-        lists = std::thread([&] {
-            try {
-                result = readLists();
-            } catch (...) {
-                failure = std::current_exception();  // an exception must not leave a thread
-            }
-        });
-    } catch (...) {
-        rulesAhead_.reset();  // no thread to be had: the rules are read at their turn
-        return readLists();
+    // The rules read ahead touch nothing of the lists' until the rules' turn.
+    if (rulesAhead_) rulesAhead_->start();
+    std::unique_ptr<ListRuns> runs = spread_.readAhead ? ListRuns::cut(source, row, runsFor(source)) : nullptr;
+    if (runs) {
+        runs->start();
+        // A delivered table without a row is read in order, to fail there.
+        if (runs->finishReading() && !(opener_.requiresRows() && runs->rowsLoaded() == 0)) {
+            runs->mergeInto(db_.lists_, db_.memberships_, report);
+            return TableResult::loaded;
+        }
     }
-    try {
-        readRulesAhead();
-    } catch (...) {
-        lists.join();
-        throw;
-    }
-    lists.join();
-    if (failure) std::rethrow_exception(failure);
-    return result;
+    return readRows(source, kTable, report, row, 3, true, [this](const Fields& f, int32_t r) { return listRow(f, r); });
 }
 
 ReferenceLoader::TableResult ReferenceLoader::loadTriggerTable() {

@@ -16,6 +16,8 @@
 #include "records/CodeHash.h"
 #include "reference/ReferenceDatabase.h"
 #include "reference/TriggerRows.h"
+#include "reference/RuleNumbers.h"
+#include "reference/RuleRuns.h"
 #include "reference/RunOfRows.h"
 #include "reference/TriggerRuns.h"
 
@@ -48,8 +50,7 @@ private:
                          bool exactFields, RowLoader rowLoader);
     // The table's source: the one opened ahead of its turn, if it was.
     std::unique_ptr<TableSource> open(int table, CsvDialect dialect);
-    // The lists' rows; with rules to read ahead, on a thread of their own
-    // while the loader's thread reads the rules.
+    // The lists' rows, in runs of rows at once where the table is large.
     TableResult loadLists();
     // The lists' rows, with the rules read ahead beside them when there are.
     TableResult readListsAndRulesAhead(TableSource& source, TableLoadReport& report, int32_t row);
@@ -66,30 +67,22 @@ private:
     };
     // Once the lists' table is open: opens the rules' and trigger tables,
     // and starts reading the trigger table's runs, if it is large enough
-    // for them, while the lists and the rules load; large rules get a reader
-    // of their own to be read ahead with (rulesAhead_). The trigger table
-    // opens on opening's thread, which must finish before the loader opens
-    // another table.
+    // for them, while the lists and the rules load; large rules are cut into
+    // runs to be read ahead (rulesAhead_), which start with the lists. The
+    // trigger table opens on opening's thread, which must finish before the
+    // loader opens another table.
     void openTablesAhead(TriggersOpening& opening);
     void openTriggersAhead();
     TableResult loadRules();
-    // The rules read while the lists load, from a reader of their own over
-    // the rules' text: each list they name is a stand-in (an empty list of
-    // that name in listStandIns_) until the lists are in.
-    struct RulesAhead {
-        CsvTokenizer records;
-        RunRead read;
-    };
     void prepareRulesAhead(const TableSource& rules);
-    void readRulesAhead();
     // At the rules' turn: true when the rules read ahead loaded as one
-    // reading in order loads them, with their lists settled and report
-    // filled in; false, with no rule left, when they must be read again in
-    // order (a list missing, a table that ends early).
+    // reading in order loads them, with their lists settled, their numbers
+    // given and report filled in; false, with nothing of them loaded, when
+    // they must be read again in order (a list missing, a table that ends early).
     bool finishRulesAhead(TableLoadReport& report);
-    // Every rule's stand-in becomes the list of its name, with its number;
-    // false when a name has no list.
-    bool settleRuleLists();
+    // How many runs a table read in runs of rows is cut into: one a
+    // bytesPerRun of its unread text, as many as spread allows and the cores run.
+    size_t runsFor(const TableSource& source) const;
     TableResult loadTriggerTable();
     // Reads a large trigger table in runs of rows on several threads at
     // once (runs: those started ahead of the rules, if any): true when it
@@ -129,13 +122,6 @@ private:
         bool started_ = false;
     };
 
-    // The number of the data item among all the rules read: the same for
-    // every rule that reads it, given from 1 in the order of the rules.
-    uint32_t dataItemNumber(const std::string& dataItem);
-    // The number of the test the rule, reading the data item numbered so,
-    // makes: the same for every rule that makes it, given from 1 in the
-    // order of the rules.
-    uint32_t testNumber(const Rule& rule, uint32_t dataItem);
     // Once the rules are in: the test and item numbers go, the rule sets are indexed by name.
     bool finishRules();
 
@@ -161,14 +147,7 @@ private:
     // they are declared after it, to end first.
     std::array<std::optional<std::unique_ptr<TableSource>>, 7> openedAhead_;
     std::unique_ptr<TriggerRuns> triggerRunsAhead_;
-    std::unique_ptr<RulesAhead> rulesAhead_;
-    // A list each rule read ahead points at until it settles, numbered from 1
-    // in the order the rules first name it (the rule's list number until then).
-    struct ListStandIn {
-        CodeList list;
-        uint32_t ordinal = 0;
-    };
-    std::unique_ptr<boost::unordered_map<std::string, ListStandIn, CodeHash>> listStandIns_;  // node-based: each stays put
+    std::unique_ptr<RuleRuns> rulesAhead_;
     std::string rowFailure_;  // message of the row that failed or stopped its table
     int tablesOpened_ = 0;
     int tablesOfNoise_ = 0;   // opened tables that were noise from their first bytes
@@ -183,32 +162,10 @@ private:
     RuleSet* lastRuleSet_ = nullptr;
     CodeIndex<NamedRuleSet> ruleSetsByName_;
 
-    // What a rule's answer depends on besides the record, its data item by
-    // number; the kind follows from the data item.
-    struct RuleTest {
-        uint32_t dataItem;
-        RuleType type;
-        int16_t threshold;
-        int32_t from;
-        int32_t to;
-        const CodeList* list;
-        bool operator==(const RuleTest&) const = default;
-    };
-    // The tests numbered so far, in one open-addressed array at most half
-    // full: in a node-based map each of tens of thousands of rules cost a
-    // few cache misses.
-    struct NumberedTest {
-        RuleTest test;
-        uint32_t number = 0;  // 0: a free slot
-    };
-    void growTestNumbers();
-    // The test's first slot to look in; testNumbers_ must have slots.
-    size_t slotOf(const RuleTest& test) const;
-    // Once the rules are in, or before they load again.
+    // Given in the order of the rules read in order; gone once the rules
+    // are in, or before they load again.
     void forgetRuleNumbers();
-    std::vector<NumberedTest> testNumbers_;  // a power of two long
-    uint32_t testsNumbered_ = 0;
-    boost::unordered_map<std::string, uint32_t, CodeHash> dataItemNumbers_;
+    RuleNumbers ruleNumbers_;
 };
 
 }  // namespace casemix

@@ -6,7 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "reference/CsvTokenizer.h"
+#include "reference/ReferenceDatabase.h"
 #include "reference/TableSource.h"
 
 namespace casemix {
@@ -42,6 +46,43 @@ void readRun(TableSource& records, size_t fields, bool exact, bool last, RunRead
         if (outcome == RunRow::stopped) return;
         if (outcome == RunRow::stored) ++read.rowsLoaded;
     }
+}
+
+// One run for each part, in order, reading its records: the first starts
+// after row, each later one after the lines of the runs before it.
+template <class Run>
+std::vector<std::unique_ptr<Run>> runsOver(std::vector<CsvTokenizer::Part>& parts, int32_t row) {
+    std::vector<std::unique_ptr<Run>> runs;
+    runs.reserve(parts.size());
+    for (CsvTokenizer::Part& part : parts) {
+        auto run = std::make_unique<Run>();
+        run->records = std::move(part.records);
+        run->read.row = row;
+        row += static_cast<int32_t>(part.lines);
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+template <class Run>
+int32_t rowsLoadedBy(const std::vector<std::unique_ptr<Run>>& runs) {
+    int32_t rows = 0;
+    for (const std::unique_ptr<Run>& run : runs) rows += run->read.rowsLoaded;
+    return rows;
+}
+
+// Says in report that the runs loaded their table as one reading in order
+// does: the rows they read and loaded, where the last ended, and the runs
+// (0 for one).
+template <class Run>
+void reportRuns(const std::vector<std::unique_ptr<Run>>& runs, TableLoadReport& report) {
+    report.rowsRead = 0;
+    for (const std::unique_ptr<Run>& run : runs) report.rowsRead += run->read.rowsRead;
+    report.rowsLoaded = rowsLoadedBy(runs);
+    report.endRow = runs.back()->read.row;
+    report.endedBy = "end of data";
+    report.succeeded = true;
+    report.runs = runs.size() > 1 ? static_cast<int32_t>(runs.size()) : 0;
 }
 
 }  // namespace casemix

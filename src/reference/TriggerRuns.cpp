@@ -47,12 +47,7 @@ std::unique_ptr<TriggerRuns> TriggerRuns::cut(const TableSource& source, int32_t
     std::vector<CsvTokenizer::Part> parts = tokenizer->splitUnread(threads, kTableKeyFields);
     if (parts.size() < 2) return nullptr;
     std::unique_ptr<TriggerRuns> runs(new TriggerRuns);
-    for (size_t i = 0; i < parts.size(); ++i) {
-        auto run = std::make_unique<Run>();
-        run->records = std::move(parts[i].records);
-        run->read.row = i == 0 ? row : runs->runs_[i - 1]->read.row + static_cast<int32_t>(parts[i - 1].lines);
-        runs->runs_.push_back(std::move(run));
-    }
+    runs->runs_ = runsOver<Run>(parts, row);
     return runs;
 }
 
@@ -115,28 +110,15 @@ bool TriggerRuns::settle(const RuleSetsByName& ruleSets) {
     return finishThreads(settleRun, [](const Run& run) { return run.settled; });
 }
 
-int32_t TriggerRuns::rowsLoaded() const {
-    int32_t rows = 0;
-    for (const std::unique_ptr<Run>& run : runs_) rows += run->read.rowsLoaded;
-    return rows;
-}
+int32_t TriggerRuns::rowsLoaded() const { return rowsLoadedBy(runs_); }
 
 void TriggerRuns::mergeInto(ReferenceDatabase::TriggerTable& tables, TableLoadReport& report) {
     std::vector<TriggerRows*> rows;
-    int32_t rowsRead = 0;
     rows.reserve(runs_.size());
-    for (const std::unique_ptr<Run>& run : runs_) {
-        rows.push_back(run->rows.get());
-        rowsRead += run->read.rowsRead;
-    }
+    for (const std::unique_ptr<Run>& run : runs_) rows.push_back(run->rows.get());
     // The first run's tables move over whole, the later runs' merge after them.
     TriggerRows::mergeRuns(tables, rows, static_cast<unsigned>(runs_.size()));
-    report.rowsRead = rowsRead;
-    report.rowsLoaded = rowsLoaded();
-    report.endRow = runs_.back()->read.row;
-    report.endedBy = "end of data";
-    report.succeeded = true;
-    report.runs = static_cast<int32_t>(runs_.size());
+    reportRuns(runs_, report);
 }
 
 }  // namespace casemix

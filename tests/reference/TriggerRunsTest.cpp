@@ -17,6 +17,7 @@
 
 #include "reference/CsvTokenizer.h"
 #include "reference/ReferenceDatabase.h"
+#include "support/LoadDescriptions.h"
 #include "support/TableFixture.h"
 #include "tablefiles/SyntheticTables.h"
 
@@ -24,6 +25,8 @@ namespace casemix {
 namespace {
 
 using testing::TableTexts;
+using testing::describeReports;
+using testing::describeRules;
 using testing::tableFiles;
 
 constexpr int kTriggers = 3;
@@ -68,37 +71,6 @@ std::string describeTriggers(const ReferenceDatabase& db) {
             }
         }
     }
-    return text;
-}
-
-// Every rule of every rule set, by the rule sets' names, with the list it names.
-std::string describeRules(const ReferenceDatabase& db) {
-    std::map<const CodeList*, std::string> listNames;
-    for (const auto& [name, list] : db.codeLists()) listNames[&list] = name;
-    std::map<std::string, const RuleSet*> byName;
-    for (const auto& [name, set] : db.ruleSets()) byName[name] = &set;
-    std::string text;
-    for (const auto& [name, set] : byName) {
-        text += name + ":";
-        for (const Rule& rule : set->rules) {
-            const auto list = listNames.find(rule.list);
-            text += " " + std::to_string(static_cast<int>(rule.type)) + "/" + rule.dataItem + "/" +
-                    (rule.list == nullptr ? "-" : list == listNames.end() ? "(not a list)" : list->second) + "#" +
-                    std::to_string(rule.listNumber) + " test " + std::to_string(rule.test) + " item " +
-                    std::to_string(rule.item) + " " + std::to_string(rule.from) + ".." + std::to_string(rule.to) +
-                    "^" + std::to_string(rule.threshold) + "@" + std::to_string(rule.row);
-        }
-        text += "\n";
-    }
-    return text;
-}
-
-std::string describeReports(const ReferenceDatabase& db) {
-    std::string text = db.failureReason() + "\n";
-    for (const TableLoadReport& r : db.reports())
-        text += r.fileName + " " + std::to_string(r.attempted) + std::to_string(r.opened) + std::to_string(r.succeeded) +
-                " loaded " + std::to_string(r.rowsLoaded) + " read " + std::to_string(r.rowsRead) + " ended by " +
-                r.endedBy + " at " + std::to_string(r.endRow) + "\n";
     return text;
 }
 
