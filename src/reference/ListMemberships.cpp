@@ -29,6 +29,22 @@ void ListMemberships::add(std::string_view code, uint32_t list, ListedValue list
         addedLong_.push_back(LongListed{code, list, order, listed});
 }
 
+void ListMemberships::Batch::add(std::string_view code, uint32_t place, ListedValue listed) {
+    const auto order = static_cast<uint32_t>(short_.size() + long_.size());
+    if (isShortCode(code))
+        short_.push_back(Listed{shortCodeNumber(code), place, order, listed});
+    else
+        long_.push_back(LongListed{code, place, order, listed});
+}
+
+void ListMemberships::add(const Batch& batch, std::span<const uint32_t> numbers) {
+    const auto first = static_cast<uint32_t>(rowsAdded());
+    added_.reserve(added_.size() + batch.short_.size());
+    for (const Listed& row : batch.short_) added_.push_back(Listed{row.key, numbers[row.list], first + row.order, row.listed});
+    for (const LongListed& row : batch.long_)
+        addedLong_.push_back(LongListed{row.code, numbers[row.list], first + row.order, row.listed});
+}
+
 template <class Row, class SameCode, class AddCode>
 void ListMemberships::gather(const std::vector<Row>& rows, SameCode sameCode, AddCode addCode) {
     for (size_t first = 0; first < rows.size();) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,21 @@
 namespace casemix {
 
 class ListMemberships {
+    // A row added, until build. Short codes, nearly all, are sorted by their
+    // numbers in rows of 24 bytes; the few longer ones by their text.
+    struct Listed {
+        uint64_t key;    // the short code's number, which tells short codes apart
+        uint32_t list;
+        uint32_t order;  // of the rows added
+        ListedValue listed;
+    };
+    struct LongListed {
+        std::string_view code;
+        uint32_t list;
+        uint32_t order;
+        ListedValue listed;
+    };
+
 public:
     // The list's number, given from 1 in the order lists are first numbered
     // (the loader numbers each list as it starts it, so its rules can name it).
@@ -31,6 +47,22 @@ public:
     // where it is (the list's own key), and a later row for the same code
     // and list replaces an earlier one, as it does in the list.
     void add(std::string_view code, uint32_t list, ListedValue listed);
+    // Rows gathered apart (a run of a table read on a thread of its own),
+    // each naming its list by a place of the gatherer's, so that they are
+    // added in one go once the lists have their numbers.
+    class Batch {
+    public:
+        // A row as add takes it, its list's number left to the place's.
+        void add(std::string_view code, uint32_t place, ListedValue listed);
+
+    private:
+        friend class ListMemberships;
+        std::vector<ListMemberships::Listed> short_;  // each list a place until added
+        std::vector<ListMemberships::LongListed> long_;
+    };
+    // Adds the batch's rows after those added so far, in the order they
+    // were gathered, the list of place p numbered numbers[p].
+    void add(const Batch& batch, std::span<const uint32_t> numbers);
     // Gathers the rows added into each code's memberships.
     void build();
     size_t rowsAdded() const { return added_.size() + addedLong_.size(); }
@@ -70,20 +102,6 @@ private:
         uint32_t count = 0;
     };
 
-    // A row added, until build. Short codes, nearly all, are sorted by their
-    // numbers in rows of 24 bytes; the few longer ones by their text.
-    struct Listed {
-        uint64_t key;    // the short code's number, which tells short codes apart
-        uint32_t list;
-        uint32_t order;  // of the rows added
-        ListedValue listed;
-    };
-    struct LongListed {
-        std::string_view code;
-        uint32_t list;
-        uint32_t order;
-        ListedValue listed;
-    };
     // Each code's rows, side by side in list order, as memberships.
     template <class Row, class SameCode, class AddCode>
     void gather(const std::vector<Row>& rows, SameCode sameCode, AddCode addCode);

@@ -10,14 +10,9 @@ struct ListRuns::Run {
     RunRead read;
     Lists lists;  // node-based: each list stays put, also when its node moves to the tables
     std::vector<Lists::value_type*> listsInOrder;  // as first met
-    // A row as one reading adds it to the memberships: the code is the key
-    // its list holds, the list its place in listsInOrder.
-    struct Row {
-        std::string_view code;
-        uint32_t list;
-        ListedValue listed;
-    };
-    std::vector<Row> rows;
+    // The rows as one reading adds them to the memberships: the code is the
+    // key its list holds, the list its place in listsInOrder.
+    ListMemberships::Batch rows;
 
     void readRows(bool last) {
         // Consecutive rows mostly share their list.
@@ -38,7 +33,7 @@ struct ListRuns::Run {
             if (!parseWholeNumber(f[2], value)) value = -1;
             const auto code = list->second.try_emplace(CompactText(f[1])).first;
             code->second = ListedValue(value, row);
-            rows.push_back(Row{code->first, listAt, code->second});
+            rows.add(code->first, listAt, code->second);
             return RunRow::stored;
         });
     }
@@ -83,7 +78,7 @@ void ListRuns::mergeInto(Lists& lists, ListMemberships& memberships, TableLoadRe
             const auto moved = lists.insert(run->lists.extract(run->lists.find(list->first)));
             numbers.push_back(memberships.number(&moved.position->second));
         }
-        for (const Run::Row& row : run->rows) memberships.add(row.code, numbers[row.list], row.listed);
+        memberships.add(run->rows, numbers);
     }
     reportRuns(runs_, report);
 }

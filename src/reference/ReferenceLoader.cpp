@@ -230,8 +230,12 @@ bool ReferenceLoader::loadAll() {
         run(loadTable(5, kStandard, 4, true, [this](const Fields& f, int32_t) { return codeRow(f); })) &&
         run(loadTable(6, kStandard, 6, false, [this](const Fields& f, int32_t r) { return trimpointRow(f, r); }));
     memberships.finish();
-    // Rows read ahead for a table whose turn never came are dropped unread.
-    rulesAhead_.reset();
+    // Rows read ahead for a table whose turn never came are dropped, and
+    // leave no rule set.
+    if (rulesAhead_) {
+        rulesAhead_.reset();
+        decltype(db_.ruleSets_)().swap(db_.ruleSets_);
+    }
     triggerRunsAhead_.reset();
     for (auto& ahead : openedAhead_) ahead.reset();
     lastList_ = nullptr;
@@ -282,7 +286,7 @@ ReferenceLoader::RowResult ReferenceLoader::ruleRow(const Fields& f, int32_t row
         rule.list = &list->second;
     }
     rule.listNumber = db_.memberships_.numberOf(rule.list);
-    ruleNumbers_.number(rule, reinterpret_cast<uintptr_t>(rule.list));
+    ruleNumbers_.number(rule, RuleNumbers::List{reinterpret_cast<uintptr_t>(rule.list), {}});
     // A rule set's rows mostly follow each other.
     if (!lastRuleSet_ || lastRuleSet_->name != f[0]) {
         lastRuleSet_ = &findOrAdd(db_.ruleSets_, f[0]);
@@ -360,13 +364,15 @@ void ReferenceLoader::prepareRulesAhead(const TableSource& rules) {
 }
 
 bool ReferenceLoader::finishRulesAhead(TableLoadReport& report) {
-    // Nothing of them stays unless they load as one reading in order does:
-    // they are read again in order, as if never read.
     const std::unique_ptr<RuleRuns> ahead = std::move(rulesAhead_);
     if (!ahead->finishReading() || (opener_.requiresRows() && ahead->rowsLoaded() == 0) ||
-        !ahead->settle(db_.lists_, db_.memberships_))
+        !ahead->settle(db_.lists_, db_.memberships_)) {
+        // Nothing of them stays unless they load as one reading in order
+        // does: they are read again in order, as if never read.
+        decltype(db_.ruleSets_)().swap(db_.ruleSets_);
         return false;
-    ahead->mergeInto(db_.ruleSets_, report);
+    }
+    ahead->finishSets(db_.ruleSets_, report);
     return true;
 }
 
@@ -396,7 +402,7 @@ ReferenceLoader::TableResult ReferenceLoader::readListsAndRulesAhead(TableSource
                                                                      int32_t row) {
     constexpr int kTable = kListTable;
     // The rules read ahead touch nothing of the lists' until the rules' turn.
-    if (rulesAhead_) rulesAhead_->start();
+    if (rulesAhead_) rulesAhead_->start(db_.ruleSets_);
     std::unique_ptr<ListRuns> runs = spread_.readAhead ? ListRuns::cut(source, row, runsFor(source)) : nullptr;
     if (runs) {
         runs->start();

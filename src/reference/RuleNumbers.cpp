@@ -3,22 +3,26 @@
 #include <algorithm>
 #include <bit>
 
+#include "reference/TextKeyedMaps.h"
+
 namespace casemix {
 
-void RuleNumbers::number(Rule& rule, uintptr_t list) {
+void RuleNumbers::number(Rule& rule, List list) {
     const uint32_t dataItem = dataItemNumber(rule.dataItem);
     rule.test = testNumber(Test{dataItem, rule.type, rule.threshold, rule.from, rule.to, list});
-    rule.item = dataItem <= kLargestRuleItem ? static_cast<uint8_t>(dataItem) : 0;
+    rule.item = itemOf(dataItem);
 }
 
-uint32_t RuleNumbers::dataItemNumber(const std::string& dataItem) {
-    const auto next = static_cast<uint32_t>(dataItems_.size() + 1);
-    return dataItems_.try_emplace(dataItem, next).first->second;
+uint32_t RuleNumbers::dataItemNumber(std::string_view dataItem) {
+    bool added = false;
+    uint32_t& number = findOrAdd(dataItems_, dataItem, &added);
+    if (added) number = static_cast<uint32_t>(dataItems_.size());
+    return number;
 }
 
 // The top bits of a multiplicative hash, as many as the array has slots.
 size_t RuleNumbers::slotOf(const Test& test) const {
-    uint64_t hash = test.list * 0x9E3779B97F4A7C15ull;
+    uint64_t hash = test.list.number * 0x9E3779B97F4A7C15ull;
     hash ^= (uint64_t{static_cast<uint32_t>(test.from)} << 32 | static_cast<uint32_t>(test.to)) * 0xC2B2AE3D27D4EB4Full;
     hash ^= (uint64_t{test.dataItem} << 24 | uint64_t{static_cast<uint8_t>(test.type)} << 16 |
              static_cast<uint16_t>(test.threshold)) *

@@ -18,7 +18,7 @@ constexpr size_t kRuleFields = 7;  // every row of the rules' table
 struct RuleRuns::Run {
     CsvTokenizer records;
     RunRead read;
-    RuleSets sets;                          // node-based: each stays put
+    RuleSets sets;                          // node-based: each stays put, also when its node moves to the tables
     std::vector<RuleSet*> setsInOrder;      // as first met
     struct Place {
         RuleSet* set;
@@ -27,12 +27,36 @@ struct RuleRuns::Run {
     std::vector<Place> rulesInOrder;        // as the rows give them
     // Each list the rules name, numbered from 1 as first named: a rule
     // holds its list's ordinal as its list number, and no list, until settled.
-    boost::unordered_map<std::string, uint32_t, CodeHash> listOrdinals;
-    struct Settled {
-        const CodeList* list = nullptr;
-        uint32_t number = 0;
+    boost::unordered_map<std::string, uint32_t, CodeHash> listOrdinals;  // node-based: the names stay put
+    std::vector<RuleNumbers::List> listsByOrdinal{RuleNumbers::List{}};  // none at 0
+    // Each data item the rules read, numbered from 0 as first read.
+    boost::unordered_map<std::string, uint32_t, CodeHash> itemOrdinals;
+    std::vector<std::string_view> itemsByOrdinal;
+    // What each rule tests, as the rows give them, and the numbers it is given.
+    struct Tested {
+        uint32_t item;  // ordinal
+        RuleType type;
+        int16_t threshold;
+        int32_t from;
+        int32_t to;
+        uint32_t list;  // ordinal
     };
-    std::vector<Settled> settled;           // by ordinal; none at 0
+    std::vector<Tested> tested;
+    std::vector<uint32_t> testNumbers;
+    std::vector<uint8_t> itemNumbers;
+    bool settled = false;
+
+    template <class Map>
+    static uint32_t ordinalOf(Map& ordinals, std::string_view name, uint32_t first,
+                              const auto& added) {
+        bool isNew = false;
+        uint32_t& ordinal = findOrAdd(ordinals, name, &isNew);
+        if (isNew) {
+            ordinal = static_cast<uint32_t>(ordinals.size()) - 1 + first;
+            added(findByView(ordinals, name)->first, ordinal);
+        }
+        return ordinal;
+    }
 
     void readRows(bool last) {
         // A rule set's rows mostly follow each other.
@@ -41,12 +65,14 @@ struct RuleRuns::Run {
             Rule rule;
             std::string_view listName;
             if (!readRuleRow(f, row, rule, listName)) return RunRow::skipped;
-            if (!listName.empty()) {
-                bool added = false;
-                uint32_t& ordinal = findOrAdd(listOrdinals, listName, &added);
-                if (added) ordinal = static_cast<uint32_t>(listOrdinals.size());
-                rule.listNumber = ordinal;
-            }
+            if (!listName.empty())
+                rule.listNumber = ordinalOf(listOrdinals, listName, 1, [this](std::string_view name, uint32_t) {
+                    listsByOrdinal.push_back(RuleNumbers::List{CodeHash()(name), name});
+                });
+            const uint32_t item = ordinalOf(itemOrdinals, rule.dataItem, 0, [this](std::string_view name, uint32_t) {
+                itemsByOrdinal.push_back(name);
+            });
+            tested.push_back(Tested{item, rule.type, rule.threshold, rule.from, rule.to, rule.listNumber});
             if (set == nullptr || set->name != f[0]) {
                 bool added = false;
                 set = &findOrAdd(sets, f[0], &added);
@@ -59,6 +85,31 @@ struct RuleRuns::Run {
             set->rules.push_back(std::move(rule));
             return RunRow::stored;
         });
+    }
+
+    // Each rule's list found by its name, with its number, and the rule's
+    // own numbers given: nothing changes when a name has no list.
+    void settle(const Lists& lists, const ListMemberships& memberships) {
+        struct Found {
+            const CodeList* list = nullptr;
+            uint32_t number = 0;
+        };
+        std::vector<Found> byOrdinal(listOrdinals.size() + 1);  // none at 0
+        for (const auto& [name, ordinal] : listOrdinals) {
+            const auto list = findByView(lists, name);
+            // Read in order, the rules stop at the first rule naming it.
+            if (list == lists.end()) return;
+            byOrdinal[ordinal] = Found{&list->second, memberships.numberOf(&list->second)};
+        }
+        for (size_t i = 0; i < rulesInOrder.size(); ++i) {
+            Rule& rule = rulesInOrder[i].set->rules[rulesInOrder[i].rule];
+            const Found& found = byOrdinal[rule.listNumber];
+            rule.list = found.list;
+            rule.listNumber = found.number;
+            rule.test = testNumbers[i];
+            rule.item = itemNumbers[i];
+        }
+        settled = true;
     }
 };
 
@@ -75,12 +126,16 @@ std::unique_ptr<RuleRuns> RuleRuns::cut(const TableSource& source, int32_t row, 
 
 RuleRuns::~RuleRuns() = default;  // the threads, declared last, are waited for first
 
-void RuleRuns::start() {
+void RuleRuns::start(RuleSets& sets) {
     unread_ = runs_.size();
-    threads_.start(runs_.size(), [this](size_t i) {
+    threads_.start(runs_.size(), [this, &sets](size_t i) {
         runs_[i]->readRows(i + 1 == runs_.size());
-        // The run read last numbers the rules of every run, while the lists still load.
-        if (unread_.fetch_sub(1) == 1 && everyRunEnded()) numberInOrder();
+        // The run read last numbers the rules of every run and moves their
+        // rule sets, while the lists still load.
+        if (unread_.fetch_sub(1) == 1 && everyRunEnded()) {
+            numberInOrder();
+            moveSets(sets);
+        }
     });
 }
 
@@ -91,22 +146,28 @@ bool RuleRuns::everyRunEnded() const {
 }
 
 void RuleRuns::numberInOrder() {
-    // A list is known by its name here: the same number for every run's rules that name it.
-    boost::unordered_map<std::string, uint32_t, CodeHash> listNumbers;
-    std::vector<uint32_t> numberOfOrdinal;
+    std::vector<uint32_t> dataItems;
     for (const std::unique_ptr<Run>& run : runs_) {
-        numberOfOrdinal.assign(run->listOrdinals.size() + 1, 0);
-        for (const auto& [name, ordinal] : run->listOrdinals) {
-            bool added = false;
-            uint32_t& number = findOrAdd(listNumbers, name, &added);
-            if (added) number = static_cast<uint32_t>(listNumbers.size());
-            numberOfOrdinal[ordinal] = number;
-        }
-        for (const Run::Place& place : run->rulesInOrder) {
-            Rule& rule = place.set->rules[place.rule];
-            numbers_.number(rule, numberOfOrdinal[rule.listNumber]);
+        // Items first read in this run are numbered as the first rule reading each asks.
+        dataItems.clear();
+        for (std::string_view item : run->itemsByOrdinal) dataItems.push_back(numbers_.dataItemNumber(item));
+        run->testNumbers.reserve(run->tested.size());
+        run->itemNumbers.reserve(run->tested.size());
+        for (const Run::Tested& t : run->tested) {
+            const uint32_t dataItem = dataItems[t.item];
+            run->testNumbers.push_back(
+                numbers_.testNumber(RuleNumbers::Test{dataItem, t.type, t.threshold, t.from, t.to, run->listsByOrdinal[t.list]}));
+            run->itemNumbers.push_back(RuleNumbers::itemOf(dataItem));
         }
     }
+}
+
+void RuleRuns::moveSets(RuleSets& sets) {
+    size_t count = 0;
+    for (const std::unique_ptr<Run>& run : runs_) count += run->setsInOrder.size();
+    sets.reserve(count);
+    // A rule set whose rows come back in a later run stays there until settled.
+    for (const std::unique_ptr<Run>& run : runs_) sets.merge(run->sets);
 }
 
 bool RuleRuns::finishReading() {
@@ -117,35 +178,23 @@ bool RuleRuns::finishReading() {
 int32_t RuleRuns::rowsLoaded() const { return rowsLoadedBy(runs_); }
 
 bool RuleRuns::settle(const Lists& lists, const ListMemberships& memberships) {
-    for (const std::unique_ptr<Run>& run : runs_) {
-        run->settled.assign(run->listOrdinals.size() + 1, Run::Settled{});
-        for (const auto& [name, ordinal] : run->listOrdinals) {
-            const auto list = findByView(lists, name);
-            // Read in order, the rules stop at the first rule naming it.
-            if (list == lists.end()) return false;
-            run->settled[ordinal] = Run::Settled{&list->second, memberships.numberOf(&list->second)};
-        }
-    }
+    // The runs at once: the lists and their numbers are only read.
+    threads_.start(runs_.size(), [&](size_t i) { runs_[i]->settle(lists, memberships); });
+    threads_.finish();
+    for (const std::unique_ptr<Run>& run : runs_)
+        if (!run->settled) return false;
     return true;
 }
 
-void RuleRuns::mergeInto(RuleSets& sets, TableLoadReport& report) {
+void RuleRuns::finishSets(RuleSets& sets, TableLoadReport& report) {
     for (const std::unique_ptr<Run>& run : runs_) {
+        if (run->sets.empty()) continue;
         for (RuleSet* set : run->setsInOrder) {
-            for (Rule& rule : set->rules) {
-                const Run::Settled& settled = run->settled[rule.listNumber];
-                rule.list = settled.list;
-                rule.listNumber = settled.number;
-            }
-            const auto found = findByView(sets, set->name);
-            if (found == sets.end()) {
-                sets.insert(run->sets.extract(findByView(run->sets, set->name)));
-            } else {
-                // A rule set whose rows come back in a later run: they follow its earlier ones.
-                std::vector<Rule>& rules = found->second.rules;
-                rules.insert(rules.end(), std::make_move_iterator(set->rules.begin()),
-                             std::make_move_iterator(set->rules.end()));
-            }
+            const auto left = findByView(run->sets, set->name);
+            if (left == run->sets.end() || &left->second != set) continue;
+            // Its rows follow the rule set's earlier ones.
+            std::vector<Rule>& rules = findByView(sets, set->name)->second.rules;
+            rules.insert(rules.end(), std::make_move_iterator(set->rules.begin()), std::make_move_iterator(set->rules.end()));
         }
     }
     reportRuns(runs_, report);

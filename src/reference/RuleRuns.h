@@ -3,12 +3,12 @@
 // unread lines are cut where the rule set's name changes, each run read on
 // a thread of its own into rule sets of its own, each list a rule names
 // kept by its name until the lists are in. Once every run is read, the
-// rules are numbered in the order of their rows (a list known by its name);
-// at the rules' turn each name is settled to its list, and the runs' rule
-// sets move in order into the tables: what one reading of every row in
-// order loads. A run that ends otherwise than at its last row, or a name
-// without a list, voids the whole reading: the table is then read again in
-// order, so that it ends or stops where one reading does.
+// rules are numbered in the order of their rows (a list known by its name)
+// and the rule sets move into the tables, while the lists still load; at
+// the rules' turn each name is settled to its list: what one reading of
+// every row in order loads. A run that ends otherwise than at its last
+// row, or a name without a list, voids the whole reading: the table is
+// then read again in order, so that it ends or stops where one reading does.
 
 #include <atomic>
 #include <cstdint>
@@ -42,19 +42,23 @@ public:
     // Waits for every thread still reading.
     ~RuleRuns();
 
-    // Starts reading the runs on threads of their own.
-    void start();
+    // Starts reading the runs on threads of their own. Once every run is
+    // read, the rules are numbered in the order of their rows (a list
+    // known by its name), and the rule sets move into sets (empty until
+    // then, and touched by nothing else until finishReading), but those
+    // whose rows came back in a later run.
+    void start(RuleSets& sets);
     // Waits for the runs: true when every one ended at its end. Throws
     // what a run threw.
     bool finishReading();
     int32_t rowsLoaded() const;
-    // Finds each list the rules name in lists, with its number in
-    // memberships: false when a name has none.
+    // Gives each rule the list of its name in lists, with its number in
+    // memberships, and its own numbers, the runs on threads at once: false
+    // when a name has none.
     bool settle(const Lists& lists, const ListMemberships& memberships);
-    // Once settled: gives each rule its list, moves the rule sets into sets
-    // (empty until then) in the order one reading meets them, and says so
-    // in report.
-    void mergeInto(RuleSets& sets, TableLoadReport& report);
+    // Once settled: the rows of rule sets that came back in a later run
+    // follow their earlier ones in sets, and report says the table loaded.
+    void finishSets(RuleSets& sets, TableLoadReport& report);
 
 private:
     struct Run;
@@ -62,6 +66,8 @@ private:
     bool everyRunEnded() const;
     // Numbers every run's rules in the order of their rows.
     void numberInOrder();
+    // Moves each run's rule sets into sets but those already there.
+    void moveSets(RuleSets& sets);
 
     RuleNumbers numbers_;
     std::atomic<size_t> unread_{0};  // runs still being read
