@@ -1,6 +1,7 @@
 #include "reference/ListMemberships.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace casemix {
 
@@ -37,12 +38,23 @@ void ListMemberships::Batch::add(std::string_view code, uint32_t place, ListedVa
         long_.push_back(LongListed{code, place, order, listed});
 }
 
-void ListMemberships::add(const Batch& batch, std::span<const uint32_t> numbers) {
+void ListMemberships::add(Batch&& batch, std::span<const uint32_t> numbers) {
     const auto first = static_cast<uint32_t>(rowsAdded());
-    added_.reserve(added_.size() + batch.short_.size());
-    for (const Listed& row : batch.short_) added_.push_back(Listed{row.key, numbers[row.list], first + row.order, row.listed});
-    for (const LongListed& row : batch.long_)
-        addedLong_.push_back(LongListed{row.code, numbers[row.list], first + row.order, row.listed});
+    const auto renumber = [&](auto& rows, auto& into) {
+        for (auto& row : rows) {
+            row.list = numbers[row.list];
+            row.order += first;
+        }
+        // The first batch's rows are taken over, so that they are held once.
+        if (into.empty()) {
+            into.swap(rows);
+        } else {
+            into.insert(into.end(), rows.begin(), rows.end());
+        }
+        std::decay_t<decltype(rows)>().swap(rows);
+    };
+    renumber(batch.short_, added_);
+    renumber(batch.long_, addedLong_);
 }
 
 template <class Row, class SameCode, class AddCode>

@@ -61,8 +61,9 @@ public:
         std::vector<ListMemberships::LongListed> long_;
     };
     // Adds the batch's rows after those added so far, in the order they
-    // were gathered, the list of place p numbered numbers[p].
-    void add(const Batch& batch, std::span<const uint32_t> numbers);
+    // were gathered, the list of place p numbered numbers[p]; the batch is
+    // left empty, its rows taken over where none were added before.
+    void add(Batch&& batch, std::span<const uint32_t> numbers);
     // Gathers the rows added into each code's memberships.
     void build();
     size_t rowsAdded() const { return added_.size() + addedLong_.size(); }

@@ -78,7 +78,7 @@ void ListRuns::mergeInto(Lists& lists, ListMemberships& memberships, TableLoadRe
             const auto moved = lists.insert(run->lists.extract(run->lists.find(list->first)));
             numbers.push_back(memberships.number(&moved.position->second));
         }
-        memberships.add(run->rows, numbers);
+        memberships.add(std::move(run->rows), numbers);
     }
     reportRuns(runs_, report);
 }

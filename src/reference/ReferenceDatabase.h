@@ -53,7 +53,7 @@ struct LoadSpread {
     size_t triggerBytesPerThread = size_t(512) << 10;
     unsigned triggerThreads = 4;
     bool readAhead = true;
-    size_t bytesPerRun = size_t(256) << 10;
+    size_t bytesPerRun = size_t(512) << 10;
 };
 
 class ReferenceDatabase {
