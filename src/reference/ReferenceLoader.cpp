@@ -401,7 +401,9 @@ ReferenceLoader::TableResult ReferenceLoader::loadLists() {
 ReferenceLoader::TableResult ReferenceLoader::readListsAndRulesAhead(TableSource& source, TableLoadReport& report,
                                                                      int32_t row) {
     constexpr int kTable = kListTable;
-    // The rules read ahead touch nothing of the lists' until the rules' turn.
+    // The rules read ahead touch nothing of the lists' until the rules'
+    // turn; their rule sets move into the tables' own, which nothing else
+    // touches meanwhile.
     if (rulesAhead_) rulesAhead_->start(db_.ruleSets_);
     std::unique_ptr<ListRuns> runs = spread_.readAhead ? ListRuns::cut(source, row, runsFor(source)) : nullptr;
     if (runs) {
