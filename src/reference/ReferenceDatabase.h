@@ -48,12 +48,16 @@ struct TableLoadReport {
 // more than triggerBytesPerThread bytes while the lists load; without,
 // the runs are read after the rules (the loader's own thread among them).
 // With readAhead too, the lists' table and the rules read ahead are read
-// in runs of about bytesPerRun bytes, on at most triggerThreads threads each.
+// in runs of about bytesPerRun bytes, on at most triggerThreads threads
+// each, and one run for every coresPerRun cores: an opening keeps about
+// four threads busy besides (deciphering, the trigger table's runs), so
+// that on a few cores a run more only takes a core from another.
 struct LoadSpread {
     size_t triggerBytesPerThread = size_t(512) << 10;
     unsigned triggerThreads = 4;
     bool readAhead = true;
     size_t bytesPerRun = size_t(512) << 10;
+    unsigned coresPerRun = 4;
 };
 
 class ReferenceDatabase {

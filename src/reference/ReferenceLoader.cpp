@@ -352,8 +352,9 @@ void ReferenceLoader::TriggersOpening::finish() {
 size_t ReferenceLoader::runsFor(const TableSource& source) const {
     const auto* tokenizer = dynamic_cast<const CsvTokenizer*>(&source);
     if (tokenizer == nullptr || spread_.bytesPerRun == 0) return 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return std::max<size_t>(1, std::min<size_t>({tokenizer->unreadBytes() / spread_.bytesPerRun, spread_.triggerThreads,
-                                                 std::max(1u, std::thread::hardware_concurrency())}));
+                                                 cores / std::max(1u, spread_.coresPerRun)}));
 }
 
 void ReferenceLoader::prepareRulesAhead(const TableSource& rules) {

@@ -24,8 +24,8 @@ using testing::tableFiles;
 constexpr int kLists = 1;
 constexpr int kRules = 2;
 constexpr LoadSpread kInOne{0, 1, false, 0};
-// Runs of about 100 bytes: tables of a few hundred rows are read in up to four.
-constexpr LoadSpread kInRuns{64, 4, true, 100};
+// Runs of about 100 bytes, whatever the cores: tables of a few hundred rows are read in up to four.
+constexpr LoadSpread kInRuns{64, 4, true, 100, 1};
 
 const char* const kListNames[] = {"L0", "L1", "L2", "L3_CC", "L4", "L5", "L6", "L7", "L8", "L9", "L10", "L11"};
 
@@ -119,7 +119,7 @@ TEST(ListAndRuleRuns, ASyntheticSetReadInRunsLoadsAsOneReadingDoes) {
     ASSERT_TRUE(inOne.loadFrom(inOneFiles, kInOne)) << inOne.failureReason();
     PlainTextTables inRunsFiles = texts;
     ReferenceDatabase inRuns;
-    ASSERT_TRUE(inRuns.loadFrom(inRunsFiles, LoadSpread{4096, 4, true, 4096})) << inRuns.failureReason();
+    ASSERT_TRUE(inRuns.loadFrom(inRunsFiles, LoadSpread{4096, 4, true, 4096, 1})) << inRuns.failureReason();
     EXPECT_GT(inRuns.reports()[kLists].runs, 1);
     EXPECT_GT(inRuns.reports()[kRules].runs, 1);
     EXPECT_EQ(describeReports(inRuns), describeReports(inOne));
