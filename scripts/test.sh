@@ -38,9 +38,9 @@ build-tsan/tests/cli/test_cli --gtest_filter='BatchGroup.*:CompareCommand.Chunks
 count build-tsan/cli.log 'PASSED  \] [0-9]+'
 # Table files are deciphered on threads of their own (a large one in pieces
 # on several) while the loader reads,
-# the codes' list memberships are gathered on another, and a large trigger
-# table is read in runs on several and merged.
-build-tsan/tests/test_reference --gtest_filter='TablePrefetcher*:SealedTables*:DamagedTables*:CompiledTables*:TriggerRuns*:DecipheredTable*' | tee build-tsan/reference.log
+# the codes' list memberships are gathered on another, and large lists',
+# rules' and trigger tables are read in runs on several and merged.
+build-tsan/tests/test_reference --gtest_filter='TablePrefetcher*:SealedTables*:DamagedTables*:CompiledTables*:TriggerRuns*:ListAndRuleRuns*:DecipheredTable*' | tee build-tsan/reference.log
 count build-tsan/reference.log 'PASSED  \] [0-9]+'
 # The service's threads: many clients, streams, reloads and a shutdown at once.
 python="$(command -v /usr/bin/python3 || command -v python3)"

@@ -81,7 +81,8 @@ private:
     // they must be read again in order (a list missing, a table that ends early).
     bool finishRulesAhead(TableLoadReport& report);
     // How many runs a table read in runs of rows is cut into: one a
-    // bytesPerRun of its unread text, as many as spread allows and the cores run.
+    // bytesPerRun of its unread text, at most triggerThreads, and one for
+    // every coresPerRun cores (see LoadSpread); one at least.
     size_t runsFor(const TableSource& source) const;
     TableResult loadTriggerTable();
     // Reads a large trigger table in runs of rows on several threads at
