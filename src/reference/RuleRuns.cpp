@@ -46,14 +46,15 @@ struct RuleRuns::Run {
     std::vector<uint8_t> itemNumbers;
     bool settled = false;
 
+    // The name's ordinal, counted from first; a name met first is given the
+    // next, and added(the name as the map keeps it) is called.
     template <class Map>
-    static uint32_t ordinalOf(Map& ordinals, std::string_view name, uint32_t first,
-                              const auto& added) {
+    static uint32_t ordinalOf(Map& ordinals, std::string_view name, uint32_t first, const auto& added) {
         bool isNew = false;
         uint32_t& ordinal = findOrAdd(ordinals, name, &isNew);
         if (isNew) {
             ordinal = static_cast<uint32_t>(ordinals.size()) - 1 + first;
-            added(findByView(ordinals, name)->first, ordinal);
+            added(findByView(ordinals, name)->first);
         }
         return ordinal;
     }
@@ -66,10 +67,10 @@ struct RuleRuns::Run {
             std::string_view listName;
             if (!readRuleRow(f, row, rule, listName)) return RunRow::skipped;
             if (!listName.empty())
-                rule.listNumber = ordinalOf(listOrdinals, listName, 1, [this](std::string_view name, uint32_t) {
+                rule.listNumber = ordinalOf(listOrdinals, listName, 1, [this](std::string_view name) {
                     listsByOrdinal.push_back(RuleNumbers::List{CodeHash()(name), name});
                 });
-            const uint32_t item = ordinalOf(itemOrdinals, rule.dataItem, 0, [this](std::string_view name, uint32_t) {
+            const uint32_t item = ordinalOf(itemOrdinals, rule.dataItem, 0, [this](std::string_view name) {
                 itemsByOrdinal.push_back(name);
             });
             tested.push_back(Tested{item, rule.type, rule.threshold, rule.from, rule.to, rule.listNumber});

@@ -1,6 +1,7 @@
 #include "reference/TriggerRuns.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "reference/RunOfRows.h"
 
@@ -12,26 +13,15 @@ struct TriggerRuns::Run {
     std::unique_ptr<TriggerRows> rows;
     RunRead read;
     bool settled = false;
-    std::exception_ptr failure;  // an exception must not leave a thread
 
-    void readRows(bool last) noexcept {
-        try {
-            constexpr size_t kFields = 8;
-            readRun(records, kFields, false, last, read,
-                    [this](const TriggerRows::Fields& f, int32_t row) { return rows->add(f, row); });
-            rows->finish();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    void readRows(bool last) {
+        constexpr size_t kFields = 8;
+        readRun(records, kFields, false, last, read,
+                [this](const TriggerRows::Fields& f, int32_t row) { return rows->add(f, row); });
+        rows->finish();
     }
 
-    void settle(const RuleSetsByName& ruleSets) noexcept {
-        try {
-            settled = rows->settle(ruleSets);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    void settle(const RuleSetsByName& ruleSets) { settled = rows->settle(ruleSets); }
 };
 
 std::unique_ptr<TriggerRuns> TriggerRuns::cut(const TableSource& source, int32_t row, const LoadSpread& spread) {
@@ -51,45 +41,12 @@ std::unique_ptr<TriggerRuns> TriggerRuns::cut(const TableSource& source, int32_t
     return runs;
 }
 
-TriggerRuns::~TriggerRuns() { joinAll(); }
-
-void TriggerRuns::joinAll() noexcept {
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
-}
+TriggerRuns::~TriggerRuns() = default;  // the threads, declared last, are waited for first
 
 template <class Work>
-void TriggerRuns::startThreads(size_t first, Work work) {
-    threads_.reserve(runs_.size());
-    runsHere_.reserve(runs_.size());
-    for (size_t i = 0; i < first && i < runs_.size(); ++i) runsHere_.push_back(i);
-    for (size_t i = first; i < runs_.size(); ++i) {
-        try {
-            threads_.emplace_back(work, runs_[i].get(), i + 1 == runs_.size());
-        } catch (...) {
-            runsHere_.push_back(i);  // no thread to be had: done on the caller's thread instead
-        }
-    }
+void TriggerRuns::startOnThreads(size_t first, Work work) {
+    threads_.start(runs_.size(), [this, work](size_t i) { work(*runs_[i], i + 1 == runs_.size()); }, first);
 }
-
-template <class Work, class Done>
-bool TriggerRuns::finishThreads(Work work, Done done) {
-    for (size_t i : runsHere_) work(runs_[i].get(), i + 1 == runs_.size());
-    runsHere_.clear();
-    joinAll();
-    bool all = true;
-    for (const std::unique_ptr<Run>& run : runs_) {
-        if (run->failure) std::rethrow_exception(run->failure);
-        all = all && done(*run);
-    }
-    return all;
-}
-
-namespace {
-
-const auto kRead = [](auto* run, bool last) { run->readRows(last); };
-
-}  // namespace
 
 void TriggerRuns::start(const RuleSetsByName* ruleSets) {
     ahead_ = ruleSets == nullptr;
@@ -97,17 +54,18 @@ void TriggerRuns::start(const RuleSetsByName* ruleSets) {
         run->rows = ahead_ ? std::make_unique<TriggerRows>(run->tables)
                            : std::make_unique<TriggerRows>(run->tables, *ruleSets, true);
     // Read after the rules, the caller's thread reads the first run itself.
-    startThreads(ahead_ ? 0 : 1, kRead);
+    startOnThreads(ahead_ ? 0 : 1, [](Run& run, bool last) { run.readRows(last); });
 }
 
 bool TriggerRuns::finishReading() {
-    return finishThreads(kRead, [](const Run& run) { return run.read.endedAtItsEnd; });
+    threads_.finish();
+    return std::all_of(runs_.begin(), runs_.end(), [](const std::unique_ptr<Run>& run) { return run->read.endedAtItsEnd; });
 }
 
 bool TriggerRuns::settle(const RuleSetsByName& ruleSets) {
-    const auto settleRun = [&ruleSets](Run* run, bool) { run->settle(ruleSets); };
-    startThreads(1, settleRun);
-    return finishThreads(settleRun, [](const Run& run) { return run.settled; });
+    startOnThreads(1, [&ruleSets](Run& run, bool) { run.settle(ruleSets); });
+    threads_.finish();
+    return std::all_of(runs_.begin(), runs_.end(), [](const std::unique_ptr<Run>& run) { return run->settled; });
 }
 
 int32_t TriggerRuns::rowsLoaded() const { return rowsLoadedBy(runs_); }

@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "reference/CsvTokenizer.h"
 #include "reference/ReferenceDatabase.h"
 #include "reference/TriggerRows.h"
+#include "reference/WorkOnThreads.h"
 
 namespace casemix {
 
@@ -59,22 +59,14 @@ public:
 private:
     struct Run;
     TriggerRuns() = default;
-    // Starts a thread to do work(run, last) for each run from first on;
-    // the runs before it, and any no thread can be had for, are left to the
-    // caller's thread (runsHere_). The vectors of threads are sized first,
-    // so that starting one throws nothing else.
+    // Starts work(run, last) for every run on threads at once, the runs
+    // before first left to the caller's thread when threads_ finishes.
     template <class Work>
-    void startThreads(size_t first, Work work);
-    // Does the work left to the caller's thread, waits for the others and
-    // throws the first run's failure: true when done(run) holds for every run.
-    template <class Work, class Done>
-    bool finishThreads(Work work, Done done);
-    void joinAll() noexcept;
+    void startOnThreads(size_t first, Work work);
 
     std::vector<std::unique_ptr<Run>> runs_;
-    std::vector<std::thread> threads_;
-    std::vector<size_t> runsHere_;  // runs no thread was started for
     bool ahead_ = false;
+    WorkOnThreads threads_;  // declared last, so that its threads end before the runs
 };
 
 }  // namespace casemix

@@ -4,13 +4,17 @@
 
 namespace casemix {
 
-void WorkOnThreads::start(size_t count, std::function<void(size_t)> work) {
+void WorkOnThreads::start(size_t count, std::function<void(size_t)> work, size_t here) {
     work_ = std::move(work);
     // Sized first, so that starting a thread throws nothing else.
     failures_.assign(count, nullptr);
     threads_.reserve(count);
     here_.reserve(count);
     for (size_t i = 0; i < count; ++i) {
+        if (i < here) {
+            here_.push_back(i);
+            continue;
+        }
         try {
             threads_.emplace_back([this, i] {
                 try {

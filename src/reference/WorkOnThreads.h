@@ -21,9 +21,10 @@ public:
     // Waits for every thread still working; a failure is dropped.
     ~WorkOnThreads() { join(); }
 
-    // Starts work(i) for every i below count, once per start; work must
-    // stay callable until finish.
-    void start(size_t count, std::function<void(size_t)> work);
+    // Starts work(i) for every i below count, once per start, but for the
+    // first here pieces, which the caller's thread does in finish; work
+    // must stay callable until finish.
+    void start(size_t count, std::function<void(size_t)> work, size_t here = 0);
     // Does the pieces no thread took, waits for the others and throws the
     // failure of the first piece that failed.
     void finish();
