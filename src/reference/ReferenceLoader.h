@@ -136,7 +136,6 @@ private:
 
     static constexpr int kListTable = 1;
     static constexpr int kRuleTable = 2;
-    static constexpr size_t kRuleFields = 7;  // every row of the rules' table
     static constexpr int kTriggerTable = 3;
 
     ReferenceDatabase& db_;

@@ -2,6 +2,7 @@
 // The rule a row of the rules' table describes, made alike by every reading
 // of the table: in order, or in runs of rows at once before the lists load.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "reference/Rule.h"
 
 namespace casemix {
+
+// Every row of the rules' table has this many fields.
+inline constexpr size_t kRuleFields = 7;
 
 // Fills rule from the row's fields (rule set, type, data item, positions,
 // threshold, list) with the load-time rewrites of its data item, and gives

@@ -9,12 +9,6 @@
 
 namespace casemix {
 
-namespace {
-
-constexpr size_t kRuleFields = 7;  // every row of the rules' table
-
-}  // namespace
-
 struct RuleRuns::Run {
     CsvTokenizer records;
     RunRead read;
