@@ -3,12 +3,52 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "plugin/FixedBufferStream.h"
 #include "plugin/RequestReader.h"
 #include "plugin/ResponseWriter.h"
 
 namespace casemix {
+namespace {
+
+// The spell record of the thread's last request, recycled, lent to the
+// next one: that request builds its records in the storage the last one
+// left, and takes few blocks. A request made while the record is lent
+// (from inside another request's grouping) gets a new record of its own.
+class LentSpellRecord {
+public:
+    LentSpellRecord() {
+        if (lent_) {
+            own_.emplace();
+            spell_ = &*own_;
+        } else {
+            lent_ = true;
+            spell_ = &kept();
+        }
+    }
+    ~LentSpellRecord() {
+        if (own_) return;
+        spell_->recycle();
+        lent_ = false;
+    }
+    LentSpellRecord(const LentSpellRecord&) = delete;
+    LentSpellRecord& operator=(const LentSpellRecord&) = delete;
+
+    SpellRecord& spell() { return *spell_; }
+
+private:
+    static SpellRecord& kept() {
+        thread_local SpellRecord record;
+        return record;
+    }
+    static inline thread_local bool lent_ = false;
+    std::optional<SpellRecord> own_;
+    SpellRecord* spell_ = nullptr;
+};
+
+}  // namespace
+
 uint32_t RequestHandler::process(const char* request, char* buffer, uint32_t size) const {
     return process(request ? std::string_view(request) : std::string_view(), buffer, size);
 }
@@ -45,7 +85,8 @@ void RequestHandler::respond(const char* request, size_t length, FixedBufferStre
     std::unique_ptr<char[]> longText;
     if (length >= sizeof localText) longText = std::make_unique_for_overwrite<char[]>(length + 1);
     char* text = longText ? longText.get() : localText;
-    SpellRecord spell;
+    LentSpellRecord lent;
+    SpellRecord& spell = lent.spell();
     GroupingRequest parsed;
     if (!RequestReader::read({request, length}, text, spell, parsed)) {
         writer.writeEmpty();

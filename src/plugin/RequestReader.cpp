@@ -123,7 +123,7 @@ bool RequestReader::StartObject() {
         spellValid_ = true;
         return open(Level(Place::Spell, &spell_));
     }
-    if (level.place == Place::Episodes) return open(Level(Place::Episode, &spell_.episodes.emplace_back()));
+    if (level.place == Place::Episodes) return open(Level(Place::Episode, &spell_.newEpisode()));
     return ignoreContainer();
 }
 

@@ -253,6 +253,35 @@ public:
         std::fill(slots_.begin(), slots_.end(), 0);
         ordered_ = true;
     }
+    // Empty, as a new map is, but keeping the room a new map takes at its
+    // first item (the first index, table and chunk), so that the items of
+    // the next record built in it take no block. Room a map grew beyond
+    // that goes back: a map recycled after a large record holds no more
+    // than a new one would after its first item.
+    void recycle() noexcept {
+        Chunk* first = nullptr;
+        while (chunks_) {
+            Chunk* older = chunks_->older;
+            destroyItems(chunks_);
+            if (older == nullptr && chunks_->bytes == kFirstChunkBytes)
+                first = chunks_;
+            else
+                blockpool::give(chunks_, chunks_->bytes);
+            chunks_ = older;
+        }
+        if (first) {
+            first->used = 0;
+            first->textBytes = 0;
+            chunks_ = first;
+        }
+        index_.clear();
+        if (index_.capacity() > kFirstIndex) Index().swap(index_);
+        if (slots_.size() == kFirstSlots)
+            std::fill(slots_.begin(), slots_.end(), 0);
+        else
+            Slots().swap(slots_);
+        ordered_ = true;
+    }
 
     friend bool operator==(const ItemMap& a, const ItemMap& b) { return sameItems(a, b); }
     template <typename Compare, typename Allocator>
@@ -337,11 +366,15 @@ private:
         }
     }
 
+    static void destroyItems(Chunk* chunk) noexcept {
+        value_type* items = slots(chunk);
+        for (uint32_t i = 0; i < chunk->used; ++i) items[i].~value_type();
+    }
+
     void release() noexcept {
         while (chunks_) {
             Chunk* older = chunks_->older;
-            value_type* items = slots(chunks_);
-            for (uint32_t i = 0; i < chunks_->used; ++i) items[i].~value_type();
+            destroyItems(chunks_);
             blockpool::give(chunks_, chunks_->bytes);
             chunks_ = older;
         }

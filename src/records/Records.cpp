@@ -1,6 +1,58 @@
 #include "records/Records.h"
 
+#include <utility>
+
 namespace casemix {
+namespace {
+
+// Lists of a recycled record keep their room up to this many elements; a
+// longer one, left by an unusual request, goes back.
+constexpr size_t kKeptListRoom = 64;
+
+template <typename T>
+void clearKeepingSomeRoom(std::vector<T>& list) noexcept {
+    if (list.capacity() > kKeptListRoom)
+        std::vector<T>().swap(list);
+    else
+        list.clear();
+}
+
+}  // namespace
+
+void EpisodeRecord::recycle() noexcept {
+    success = false;
+    clearKeepingSomeRoom(errors);
+    values.recycle();
+    arrays.recycle();
+    observer = nullptr;
+}
+
+void SpellRecord::recycle() noexcept {
+    EpisodeRecord::recycle();
+    outputRecord = this;
+    clearKeepingSomeRoom(procedureEpisodes);
+    if (spare_.capacity() < kSpareEpisodes) {
+        try {
+            spare_.reserve(kSpareEpisodes);
+        } catch (...) {
+            // Without the room the episodes are dropped, as a new spell's would be.
+        }
+    }
+    for (EpisodeRecord& episode : episodes) {
+        if (spare_.size() == spare_.capacity() || spare_.size() == kSpareEpisodes) break;
+        episode.recycle();
+        spare_.push_back(std::move(episode));  // within the room reserved: never throws
+    }
+    episodes.clear();
+    if (episodes.capacity() > kSpareEpisodes) std::vector<EpisodeRecord>().swap(episodes);
+}
+
+EpisodeRecord& SpellRecord::newEpisode() {
+    if (spare_.empty()) return episodes.emplace_back();
+    EpisodeRecord& episode = episodes.emplace_back(std::move(spare_.back()));
+    spare_.pop_back();
+    return episode;
+}
 
 const std::string* EpisodeRecord::findValue(std::string_view name) const {
     auto* item = values.findItem(name);

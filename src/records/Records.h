@@ -4,6 +4,7 @@
 // valueRef/arrayRef create it ("" or an empty list), and a created item shows
 // in the response.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     void appendValue(std::string_view name, std::string value);
 
     void addError(ErrorEntry entry) { errors.push_back(std::move(entry)); }
+
+    // Back to a new record's state, keeping the first room of its items
+    // (see ItemMap::recycle) for the record built in it next.
+    void recycle() noexcept;
 };
 
 class SpellRecord : public EpisodeRecord {
@@ -52,6 +57,19 @@ public:
     std::vector<EpisodeRecord> episodes;
     // Element i names the episode that contributed element i of the spell's "Procedure".
     std::vector<EpisodeRecord*> procedureEpisodes;
+
+    // Back to a new spell's state. Its episodes, each recycled, are kept as
+    // room for the episodes of the next spell read into it (newEpisode), up
+    // to kSpareEpisodes of them, so that a record kept for request after
+    // request builds its records in storage it already has.
+    void recycle() noexcept;
+    // A new episode at the end of episodes, made in a kept one when there is one.
+    EpisodeRecord& newEpisode();
+
+    static constexpr size_t kSpareEpisodes = 128;
+
+private:
+    std::vector<EpisodeRecord> spare_;
 };
 
 }  // namespace casemix

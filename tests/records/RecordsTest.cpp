@@ -212,6 +212,93 @@ TEST(ItemMap, AnswersAsASortedMapFromAnyFirstRoom) {
     }
 }
 
+// A recycled map is empty and, filled again, answers as a new map filled
+// the same way, whatever it held before: nothing, a few items, more than
+// its first room, or a first item too long for its first chunk.
+TEST(ItemMap, ARecycledMapAnswersAsANewOne) {
+    const auto fill = [](auto& map, int count, const std::string& stem) {
+        for (int i = 0; i < count; ++i) map[stem + std::to_string((i * 7) % count)] = {std::string(20, 'a' + i % 26)};
+    };
+    const auto check = [&](auto map) {
+        struct Before {
+            const char* name;
+            int count;
+            std::string stem;
+        };
+        const Before cases[] = {
+            {"nothing", 0, "X"},
+            {"a few items", 5, "Item"},
+            {"more items than the first room", 300, "SpellItem"},
+            {"a name longer than the first chunk", 1, std::string(5000, 'N')},
+        };
+        for (const Before& before : cases) {
+            SCOPED_TRACE(before.name);
+            fill(map, before.count, before.stem);
+            (void)map.begin();  // puts the index in name order
+            map.recycle();
+            EXPECT_TRUE(map.empty());
+            EXPECT_EQ(map.findItem(before.stem + "0"), nullptr);
+            EXPECT_EQ(map.begin(), map.end());
+
+            // The same names again, and more: none may be found as it was before.
+            decltype(map) fresh;
+            fill(map, 40, before.stem);
+            fill(fresh, 40, before.stem);
+            EXPECT_TRUE(map == fresh);
+            for (const auto& [name, value] : fresh) {
+                ASSERT_NE(map.findItem(name), nullptr) << name;
+                EXPECT_EQ(map.findItem(name)->second, value);
+            }
+            EXPECT_EQ(map.lower_bound(before.stem + "2")->first, fresh.lower_bound(before.stem + "2")->first);
+            map.recycle();
+        }
+    };
+    {
+        SCOPED_TRACE("a record's values");
+        check(decltype(EpisodeRecord::values)());
+    }
+    {
+        SCOPED_TRACE("a record's lists");
+        check(decltype(EpisodeRecord::arrays)());
+    }
+}
+
+// A recycled spell is a new spell again, and the episodes made in it after
+// are new episodes, whether made in kept storage or not.
+TEST(SpellRecord, RecycledIsNewAndMakesNewEpisodes) {
+    SpellRecord spell;
+    const auto dirty = [](EpisodeRecord& record, int number) {
+        record.success = true;
+        record.setValue("Id", std::to_string(number));
+        record.setValue("HRG", std::string(40, 'h'));
+        record.appendValue("Procedure", "W371");
+        record.addError(plainError("SEX", "", IsBlank, EpisodeSection));
+        record.observer = reinterpret_cast<GroupingObserver*>(&record);  // never called here
+    };
+    const auto isNew = [](const EpisodeRecord& record) {
+        return !record.success && record.errors.empty() && record.values.empty() && record.arrays.empty() &&
+               record.observer == nullptr;
+    };
+    for (const size_t episodes : {size_t{3}, SpellRecord::kSpareEpisodes + 5, size_t{0}, size_t{2}}) {
+        SCOPED_TRACE(episodes);
+        dirty(spell, -1);
+        for (size_t i = 0; i < episodes; ++i) dirty(spell.newEpisode(), int(i));
+        if (episodes > 0) {
+            spell.outputRecord = &spell.episodes.back();
+            spell.procedureEpisodes.push_back(&spell.episodes.front());
+        }
+        for (size_t i = 0; i < episodes; ++i) EXPECT_EQ(*spell.episodes[i].findValue("Id"), std::to_string(i));
+
+        spell.recycle();
+        EXPECT_TRUE(isNew(spell));
+        EXPECT_EQ(spell.outputRecord, &spell);
+        EXPECT_TRUE(spell.episodes.empty());
+        EXPECT_TRUE(spell.procedureEpisodes.empty());
+        for (size_t i = 0; i < SpellRecord::kSpareEpisodes + 5; ++i) EXPECT_TRUE(isNew(spell.newEpisode())) << i;
+        spell.recycle();
+    }
+}
+
 TEST(EpisodeRecord, KeepsErrorsInTheOrderFound) {
     EpisodeRecord record;
     record.addError(plainError("SEX", "", IsBlank, EpisodeSection));
