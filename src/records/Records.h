@@ -29,15 +29,31 @@ public:
     // Set only while the record's grouping is explained; not owned.
     GroupingObserver* observer = nullptr;
 
-    const std::string* findValue(std::string_view name) const;
-    std::string* findValue(std::string_view name);
-    std::string& valueRef(std::string_view name);
-    void setValue(std::string_view name, std::string value);
+    // Inline: every step of every mode reads and writes items by name.
+    const std::string* findValue(std::string_view name) const {
+        auto* item = values.findItem(name);
+        return item ? &item->second : nullptr;
+    }
+    std::string* findValue(std::string_view name) {
+        auto* item = values.findItem(name);
+        return item ? &item->second : nullptr;
+    }
+    std::string& valueRef(std::string_view name) { return values.try_emplace(name).first->second; }
+    void setValue(std::string_view name, std::string value) {
+        // A new item takes the value as it is made; a present one is overwritten.
+        if (auto [item, added] = values.try_emplace(name, std::move(value)); !added) item->second = std::move(value);
+    }
 
-    const TextList* findArray(std::string_view name) const;
-    TextList* findArray(std::string_view name);
-    TextList& arrayRef(std::string_view name);
-    void appendValue(std::string_view name, std::string value);
+    const TextList* findArray(std::string_view name) const {
+        auto* item = arrays.findItem(name);
+        return item ? &item->second : nullptr;
+    }
+    TextList* findArray(std::string_view name) {
+        auto* item = arrays.findItem(name);
+        return item ? &item->second : nullptr;
+    }
+    TextList& arrayRef(std::string_view name) { return arrays.try_emplace(name).first->second; }
+    void appendValue(std::string_view name, std::string value) { arrayRef(name).push_back(std::move(value)); }
 
     void addError(ErrorEntry entry) { errors.push_back(std::move(entry)); }
 
