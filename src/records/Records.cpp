@@ -5,9 +5,9 @@
 namespace casemix {
 namespace {
 
-// Lists of a recycled record keep their room up to this many elements; a
-// longer one, left by an unusual request, goes back.
-constexpr size_t kKeptListRoom = 64;
+// A recycled spell's list of procedure episodes keeps its room up to this
+// many elements; a longer one, left by an unusual request, goes back.
+constexpr size_t kKeptListRoom = 1024;
 
 template <typename T>
 void clearKeepingSomeRoom(std::vector<T>& list) noexcept {
@@ -21,7 +21,9 @@ void clearKeepingSomeRoom(std::vector<T>& list) noexcept {
 
 void EpisodeRecord::recycle() noexcept {
     success = false;
-    clearKeepingSomeRoom(errors);
+    // The room of a list of errors is not kept: kept in every recycled
+    // episode, it would add to a thread's memory more than it saves.
+    std::vector<ErrorEntry>().swap(errors);
     values.recycle();
     arrays.recycle();
     observer = nullptr;
