@@ -63,6 +63,15 @@ TEST(GroupingSummary, ReadsTextsTheScannerCannotFollowWithTheFullParser) {
          "\"episodes\":1,\"successes\":1,\"errors\":{},\"topHrgs\":[{\"HRG\":\"A1\",\"count\":1}]}\n"},
         {"a leading zero", R"({"Success":true,"N":01,"HRG":"A1"})", "\"episodes\":0,\"successes\":1," + none},
         {"a control character in a text", "{\"Success\":true,\"HRG\":\"A\x01\"}", "\"episodes\":0,\"successes\":1," + none},
+        {"texts whose end lies past their first sixteen bytes",
+         R"({"HRG":"ABCDEFGHIJKLMNOP","Success":true,"Episodes":[{"HRG":"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}]})",
+         "\"episodes\":1,\"successes\":1,\"errors\":{},\"topHrgs\":[{\"HRG\":\"ABCDEFGHIJKLMNOP\",\"count\":1}]}\n"},
+        {"an escape past the first sixteen bytes of a text",
+         R"({"Success":true,"HRG":"ABCDEFGHIJKLMNOPQRS\u0031TUVWXYZABCDEFGHIJ"})",
+         "\"episodes\":0,\"successes\":1,\"errors\":{},\"topHrgs\":[{\"HRG\":\"ABCDEFGHIJKLMNOPQRS1TUVWXYZABCDEFGHIJ\","
+         "\"count\":1}]}\n"},
+        {"a control character past the first sixteen bytes of a text",
+         "{\"Success\":true,\"HRG\":\"ABCDEFGHIJKLMNOPQRS\x01TUVWXYZABCDEFGHIJ\"}", "\"episodes\":0,\"successes\":1," + none},
         {"not an object", R"(["Success",true])", "\"episodes\":0,\"successes\":0," + none},
         {"empty", "", "\"episodes\":0,\"successes\":0," + none},
     };
