@@ -448,7 +448,10 @@ BatchOutcome runChunks(const BatchSettings& settings, size_t inputRoom, const Re
         chunk.recycle(outputBytes);
     };
     std::vector<std::unique_ptr<Worker>> workers;
-    for (unsigned job = 0; job < jobs; ++job) workers.push_back(std::make_unique<Worker>(job, settings.maxResponse, inputRoom));
+    for (unsigned job = 0; job < jobs; ++job) {
+        workers.push_back(std::make_unique<Worker>(job, settings.maxResponse, inputRoom));
+        workers.back()->summary = GroupingSummary(summary.readsResponses());
+    }
     std::vector<std::thread> threads;
     threads.reserve(jobs);
     for (unsigned job = 0; job < jobs; ++job) {

@@ -168,7 +168,8 @@ int runGroup(const GroupOptions& options) {
     }
     const auto started = std::chrono::steady_clock::now();
     BatchProgress progressFigures;
-    GroupingSummary summary;
+    // A quiet run without a summary file shows no summary: its responses need not be read for one.
+    GroupingSummary summary(!options.quiet || !options.summaryFile.empty());
     ProgressLine progress(progressFigures, input.size(), stderr, !options.quiet);
     const BatchGrouper batch(*grouper, *formatter, settings);
     BatchOutcome outcome;

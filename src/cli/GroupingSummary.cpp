@@ -306,6 +306,7 @@ void GroupingSummary::countError(std::string_view field, std::string_view messag
 void GroupingSummary::add(std::string_view response, int64_t inputRecords) {
     records_ += inputRecords;
     ++spells_;
+    if (!readsResponses_) return;
     {
         ResponseTally tally(*this);
         if (ResponseScanner(response, tally).scan()) return tally.commit();

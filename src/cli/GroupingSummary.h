@@ -20,6 +20,12 @@ class GroupingSummary {
 public:
     static constexpr size_t kTopHrgs = 10;
 
+    // A summary that does not read the responses, for a run that shows no
+    // summary, counts records, spells, rejected rows and faults only: what
+    // the run's exit status and its records per second are made of.
+    explicit GroupingSummary(bool readsResponses = true) : readsResponses_(readsResponses) {}
+    bool readsResponses() const { return readsResponses_; }
+
     // One response, read as it streams past (no document is built); a
     // spell's HRG is counted where the mode writes one for the spell,
     // otherwise every episode's. A response as the library writes it is
@@ -47,6 +53,7 @@ private:
     void countError(std::string_view field, std::string_view message);
     static void count(std::map<std::string, int64_t, std::less<>>& counts, std::string_view name);
 
+    bool readsResponses_ = true;
     int64_t records_ = 0;
     int64_t spells_ = 0;
     int64_t episodes_ = 0;

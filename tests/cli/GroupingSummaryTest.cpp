@@ -37,6 +37,25 @@ TEST(GroupingSummary, CountsEveryExampleResponseAsTheFullParserDoes) {
     EXPECT_EQ(scanned.json(), parsed.json());
 }
 
+// A summary nobody will see counts only what the run's exit status and
+// its records per second are made of, as a reading one does.
+TEST(GroupingSummary, OneThatDoesNotReadResponsesCountsWhatTheExitStatusNeeds) {
+    GroupingSummary reading, notReading(false);
+    for (GroupingSummary* summary : {&reading, &notReading}) {
+        summary->add(R"({"Success":true,"HRG":"S1","Episodes":[{"Id":"1"}]})", 2);
+        summary->addFault("not a groupable request");
+        summary->add("{}", 1);
+        summary->addRejected(3);
+    }
+    EXPECT_FALSE(notReading.readsResponses());
+    EXPECT_EQ(notReading.records(), reading.records());
+    EXPECT_EQ(notReading.spells(), reading.spells());
+    EXPECT_EQ(notReading.faults(), reading.faults());
+    EXPECT_EQ(notReading.rejected(), reading.rejected());
+    EXPECT_EQ(reading.successes(), 1);
+    EXPECT_EQ(notReading.successes(), 0);
+}
+
 TEST(GroupingSummary, ReadsTextsTheScannerCannotFollowWithTheFullParser) {
     struct Case {
         const char* label;
