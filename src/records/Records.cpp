@@ -7,15 +7,7 @@ namespace {
 
 // A recycled spell's list of procedure episodes keeps its room up to this
 // many elements; a longer one, left by an unusual request, goes back.
-constexpr size_t kKeptListRoom = 1024;
-
-template <typename T>
-void clearKeepingSomeRoom(std::vector<T>& list) noexcept {
-    if (list.capacity() > kKeptListRoom)
-        std::vector<T>().swap(list);
-    else
-        list.clear();
-}
+constexpr size_t kKeptProcedureRoom = 1024;
 
 }  // namespace
 
@@ -32,7 +24,10 @@ void EpisodeRecord::recycle() noexcept {
 void SpellRecord::recycle() noexcept {
     EpisodeRecord::recycle();
     outputRecord = this;
-    clearKeepingSomeRoom(procedureEpisodes);
+    if (procedureEpisodes.capacity() > kKeptProcedureRoom)
+        std::vector<EpisodeRecord*>().swap(procedureEpisodes);
+    else
+        procedureEpisodes.clear();
     if (spare_.capacity() < kSpareEpisodes) {
         try {
             spare_.reserve(kSpareEpisodes);
@@ -41,7 +36,7 @@ void SpellRecord::recycle() noexcept {
         }
     }
     for (EpisodeRecord& episode : episodes) {
-        if (spare_.size() == spare_.capacity() || spare_.size() == kSpareEpisodes) break;
+        if (spare_.size() == spare_.capacity()) break;  // the room reserved, at most kSpareEpisodes
         episode.recycle();
         spare_.push_back(std::move(episode));  // within the room reserved: never throws
     }
