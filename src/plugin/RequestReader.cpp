@@ -83,10 +83,8 @@ bool RequestReader::read(std::string_view requestText, char* text, SpellRecord& 
     const bool mayHoldNul = requestText.find(kNulEscape) != std::string_view::npos;
     const Outcome outcome = parse<kShallowFlags>(requestText, text, spell, request, mayHoldNul, kShallowDepth);
     if (outcome != Outcome::TooDeep) return outcome == Outcome::Read;
-    // The first parse stopped part way: its items are dropped and the text copied afresh.
-    spell.values.clear();
-    spell.arrays.clear();
-    spell.episodes.clear();
+    // The first parse stopped part way: its records are emptied and the text copied afresh.
+    spell.recycle();
     request = GroupingRequest();
     return parse<kDeepFlags>(requestText, text, spell, request, mayHoldNul, kNoDepthLimit) == Outcome::Read;
 }

@@ -247,12 +247,7 @@ public:
         eraseAt(at);
         return iterator(index_.begin() + at);
     }
-    void clear() {
-        release();
-        index_.clear();
-        std::fill(slots_.begin(), slots_.end(), 0);
-        ordered_ = true;
-    }
+    void clear() noexcept { recycle(); }
     // Empty, as a new map is, but keeping the room a new map takes at its
     // first item (the first index, table and chunk), so that the items of
     // the next record built in it take no block. Room a map grew beyond
