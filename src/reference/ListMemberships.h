@@ -73,9 +73,20 @@ public:
     bool readDirectory(const CodeDirectory& directory) { return codes_.readDirectory(directory); }
     void clear();
 
+    // Where a code's memberships lie: found once for a code that many rules
+    // test, then asked of list after list without finding the code again.
+    struct Range {
+        uint64_t lists = 0;  // bit n set when one of the code's lists has a number of n modulo 64
+        uint32_t first = 0;  // into memberships_, which are in list order for each code
+        uint32_t count = 0;
+    };
+    // The code's memberships; nullptr when it is in no list.
+    const Range* rangeOf(std::string_view code) const { return codes_.find(code); }
+
     // The code's value in the list numbered list; nullptr when it is not listed there.
-    const ListedValue* find(std::string_view code, uint32_t list) const {
-        const Range* range = codes_.find(code);
+    const ListedValue* find(std::string_view code, uint32_t list) const { return find(rangeOf(code), list); }
+    // The same for a code's memberships as rangeOf found them.
+    const ListedValue* find(const Range* range, uint32_t list) const {
         // Most tests find the code not listed: its lists' mask tells most of them at once.
         if (range == nullptr || (range->lists >> (list & 63) & 1) == 0) return nullptr;
         const Membership* at = memberships_.data() + range->first;
@@ -97,12 +108,6 @@ private:
         at = std::lower_bound(at, end, list, [](const Membership& held, uint32_t wanted) { return held.list < wanted; });
         return at != end && at->list == list ? &at->listed : nullptr;
     }
-    struct Range {
-        uint64_t lists = 0;  // bit n set when one of the code's lists has a number of n modulo 64
-        uint32_t first = 0;  // into memberships_, which are in list order for each code
-        uint32_t count = 0;
-    };
-
     // Each code's rows, side by side in list order, as memberships.
     template <class Row, class SameCode, class AddCode>
     void gather(const std::vector<Row>& rows, SameCode sameCode, AddCode addCode);

@@ -35,21 +35,54 @@ bool inList(const Rule& rule, const RuleInput& input, const std::string& code) {
     return listValue(rule, input, code) != nullptr;
 }
 
+// The rule's list asked of the codes of one array: through the codes'
+// memberships found once for the match where the rule has them, else code
+// by code, with the same answers.
+class ListedCodes {
+public:
+    ListedCodes(const Rule& rule, const RuleInput& input, const TextList& codes)
+        : rule_(rule), input_(input), codes_(codes), ranges_(rangesFor(rule, input, codes)) {}
+
+    [[gnu::always_inline]] const int32_t* value(size_t i) const {
+        if (ranges_ == nullptr) [[unlikely]]
+            return byText(i);
+        const ListMemberships& memberships = *input_.memberships;
+        const ListedValue* listed =
+            memberships.find(RuleItems::membershipsOf(ranges_[i], codes_[i], memberships), rule_.listNumber);
+        return listed == nullptr ? nullptr : &listed->value;
+    }
+    bool listed(size_t i) const { return value(i) != nullptr; }
+
+private:
+    static const ListMemberships::Range** rangesFor(const Rule& rule, const RuleInput& input, const TextList& codes) {
+        // As listedValue: a rule without a list finds nothing, one without a number asks its list.
+        if (rule.list == nullptr || rule.listNumber == 0 || input.memberships == nullptr) return nullptr;
+        return input.items.ranges(rule, codes);
+    }
+    [[gnu::noinline]] const int32_t* byText(size_t i) const { return listValue(rule_, input_, codes_[i]); }
+
+    const Rule& rule_;
+    const RuleInput& input_;
+    const TextList& codes_;
+    const ListMemberships::Range** ranges_;
+};
+
 // The array test of DataItemInList. With the flag, on a procedure array, the
 // first listed code in range does not count when it is the dominant procedure.
 bool anyInRangeListed(const Rule& rule, const TextList& array, const RuleInput& input) {
     const RangeBounds range = rangeOf(rule, array.size());
+    const ListedCodes codes(rule, input, array);
     const bool discountDominant =
         input.excludeDominantProcedure && std::string_view(rule.dataItem).starts_with("Procedure");
     if (!discountDominant) {
         for (size_t i = range.begin; i < range.end; ++i)
-            if (inList(rule, input, array[i])) return true;
+            if (codes.listed(i)) return true;
         return false;
     }
     const std::string& dominant = namedOrEmpty(input, RuleItems::DominantProcedure);
     bool firstListedSeen = false;
     for (size_t i = range.begin; i < range.end; ++i) {
-        if (!inList(rule, input, array[i])) continue;
+        if (!codes.listed(i)) continue;
         if (!firstListedSeen) {
             firstListedSeen = true;
             if (array[i] == dominant) continue;
@@ -109,9 +142,10 @@ bool sumListValues(const Rule& rule, const RuleInput& input) {
     const TextList* array = arrayOf(rule, input);
     if (array == nullptr) return false;
     const RangeBounds range = rangeOf(rule, array->size());
+    const ListedCodes codes(rule, input, *array);
     int64_t sum = 0;
     for (size_t i = range.begin; i < range.end; ++i)
-        if (const int32_t* value = listValue(rule, input, (*array)[i])) sum += *value;
+        if (const int32_t* value = codes.value(i)) sum += *value;
     return sum >= rule.threshold;
 }
 
@@ -123,9 +157,10 @@ bool sumDistinctValues(const Rule& rule, const RuleInput& input) {
         std::string_view code;
         int32_t value;
     };
+    const ListedCodes codes(rule, input, *array);
     boost::container::small_vector<Listed, 16> listed;
     for (size_t i = range.begin; i < range.end; ++i)
-        if (const int32_t* value = listValue(rule, input, (*array)[i])) listed.push_back({(*array)[i], *value});
+        if (const int32_t* value = codes.value(i)) listed.push_back({(*array)[i], *value});
     std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.code < b.code; });
     int64_t sum = 0;
     for (size_t i = 0; i < listed.size(); ++i)
@@ -137,17 +172,17 @@ bool nextDataItemInList(const Rule& rule, const RuleInput& input) {
     const TextList* array = gateArray(rule, input);
     if (array == nullptr) return false;
     const size_t next = afterGate(input);
-    return next < array->size() && inList(rule, input, (*array)[next]);
+    return next < array->size() && ListedCodes(rule, input, *array).listed(next);
 }
 
 bool relDataItemInList(const Rule& rule, const RuleInput& input) {
     const TextList* array = gateArray(rule, input);
     if (array == nullptr) return false;
     // Only the approach and site codes directly after the trigger are looked at.
+    const ListedCodes codes(rule, input, *array);
     for (size_t i = afterGate(input); i < array->size(); ++i) {
-        const std::string& code = (*array)[i];
-        if (!input.approachOrSite.listedOrEmpty(code)) return false;
-        if (inList(rule, input, code)) return true;
+        if (!input.approachOrSite.listedOrEmpty((*array)[i])) return false;
+        if (codes.listed(i)) return true;
     }
     return false;
 }
@@ -156,6 +191,7 @@ bool nestedDataItemInList(const Rule& rule, const RuleInput& input) {
     const TextList* array = arrayOf(rule, input);
     if (array == nullptr) return false;
     const int32_t threshold = rule.threshold;
+    const ListedCodes codes(rule, input, *array);
     // A nest starts at a level 1 code and runs over the approach and site
     // codes after it; it passes once it holds threshold different levels.
     boost::container::small_vector<int32_t, 8> levels;
@@ -169,7 +205,7 @@ bool nestedDataItemInList(const Rule& rule, const RuleInput& input) {
         if (position > rule.to) return false;
         const std::string& code = (*array)[i];
         if (inside) {
-            const int32_t* level = listValue(rule, input, code);
+            const int32_t* level = codes.value(i);
             if (!input.approachOrSite.listedOrEmpty(code)) {
                 inside = false;
             } else if (level != nullptr && *level <= threshold) {
@@ -186,7 +222,7 @@ bool nestedDataItemInList(const Rule& rule, const RuleInput& input) {
                 dominantMet = true;
                 continue;
             }
-            const int32_t* level = listValue(rule, input, code);
+            const int32_t* level = codes.value(i);
             if (level != nullptr && *level == 1) {
                 levels.push_back(1);
                 inside = true;

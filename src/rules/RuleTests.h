@@ -3,6 +3,7 @@
 // and never changes the record: items are looked up without being created,
 // and a missing item fails the rule.
 
+#include <algorithm>
 #include <string_view>
 
 #include "records/Records.h"
@@ -29,6 +30,30 @@ public:
         return rule.item == 0 ? find() : kept(arraysFound_, arrays_, rule.item, find);
     }
 
+    // Room for the memberships of each code of array, the rule's own array
+    // as array found it, kept for the match: the rules of a match test the
+    // same few codes against list after list, so each code is found once, on
+    // its first test (see membershipsOf). Null when the rule is not numbered
+    // with its item, for another array, or for one longer than the room left.
+    const ListMemberships::Range** ranges(const Rule& rule, const TextList& array) {
+        const size_t at = rule.item;
+        if (at == 0 || (arraysFound_ >> at & 1) == 0 || arrays_[at] != &array) return nullptr;
+        if ((rangesFound_ >> at & 1) == 0) {
+            if (array.size() > kRangeRoom - rangesUsed_) return nullptr;
+            rangesAt_[at] = static_cast<uint16_t>(rangesUsed_);
+            std::fill_n(ranges_ + rangesUsed_, array.size(), unfound());
+            rangesUsed_ += array.size();
+            rangesFound_ |= uint64_t{1} << at;
+        }
+        return ranges_ + rangesAt_[at];
+    }
+    // The code's memberships, kept in the room ranges gave.
+    static const ListMemberships::Range* membershipsOf(const ListMemberships::Range*& kept, std::string_view code,
+                                                       const ListMemberships& memberships) {
+        if (kept == unfound()) kept = memberships.rangeOf(code);
+        return kept;
+    }
+
     // The values the rule tests themselves read, whatever the rule's item.
     enum Named { GateTriggerField, GateTriggerPos, DominantProcedure, kNamed };
     const std::string* named(const EpisodeRecord& record, Named which) {
@@ -43,6 +68,17 @@ private:
     uint64_t arraysFound_ = 0;
     const std::string* values_[kLargestRuleItem + 1];
     const TextList* arrays_[kLargestRuleItem + 1];
+    // The codes' memberships of the arrays asked for, side by side.
+    static constexpr size_t kRangeRoom = 96;
+    uint64_t rangesFound_ = 0;  // bit n: rangesAt_[n] is where array n's lie
+    size_t rangesUsed_ = 0;
+    uint16_t rangesAt_[kLargestRuleItem + 1];
+    const ListMemberships::Range* ranges_[kRangeRoom];
+    // Marks a code not yet found: no code's memberships lie where this marker does.
+    static const ListMemberships::Range* unfound() {
+        static const ListMemberships::Range kUnfound{};
+        return &kUnfound;
+    }
 
     // What slot at holds, found the first time it is asked for.
     template <typename Item, size_t N, typename Find>

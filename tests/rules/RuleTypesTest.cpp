@@ -1,6 +1,7 @@
 // What each rule type answers for a record. Every case also checks that the
 // rule left the record as it was (rules look items up without creating
-// them), and that it answers the same with its item found once for a match.
+// them), and that it answers the same with its item found once for a match,
+// and with its codes' list memberships found once for a match.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "records/Records.h"
+#include "reference/ListMemberships.h"
 #include "rules/ApproachOrSiteCodes.h"
 #include "rules/RuleMaker.h"
 #include "rules/RuleTests.h"
@@ -70,6 +72,17 @@ void expectCases(const std::vector<RuleCase>& cases) {
         const RuleInput reused{record, kApproachOrSite, c.excludeDominantProcedure};
         EXPECT_EQ(testRule(numbered, reused), c.passes);
         EXPECT_EQ(testRule(numbered, reused), c.passes) << "from the items found";
+        if (c.rule.list != nullptr) {
+            // Numbered with its list too, the rule asks the codes' memberships.
+            ListMemberships memberships;
+            Rule listed = numbered;
+            listed.listNumber = memberships.number(c.rule.list);
+            for (const auto& [code, value] : *c.rule.list) memberships.add(code, listed.listNumber, value);
+            memberships.build();
+            const RuleInput withMemberships{record, kApproachOrSite, c.excludeDominantProcedure, &memberships};
+            EXPECT_EQ(testRule(listed, withMemberships), c.passes) << "from the memberships";
+            EXPECT_EQ(testRule(listed, withMemberships), c.passes) << "from the memberships found";
+        }
         const EpisodeRecord untouched = recordOf(c.items);
         EXPECT_EQ(record.values, untouched.values);
         EXPECT_EQ(record.arrays, untouched.arrays);
@@ -252,6 +265,54 @@ TEST(NestedDataItemInList, PassesOverTheFirstDominantProcedureOutsideANest) {
         {"no level count follows the passed-over code", makeRule(kNested, "Procedure", &kNest, 1, 24, 0),
          codes("Procedure", {"P"}), true, false},
     });
+}
+
+// The rules of one match ask the same codes of several lists, over several
+// ranges and arrays: each answer, from the memberships found so far, is the
+// one a rule gives alone.
+TEST(RulesOfOneMatch, AnswerFromTheMembershipsFoundAsEachAlone) {
+    ListMemberships memberships;
+    const auto numberList = [&](const CodeList& list) {
+        const uint32_t number = memberships.number(&list);
+        for (const auto& [code, value] : list) memberships.add(code, number, value);
+        return number;
+    };
+    const uint32_t listB = numberList(kB);
+    const uint32_t listValues = numberList(kValues);
+    const uint32_t listProcedures = numberList(kProcedures);
+    const uint32_t listNest = numberList(kNest);
+    memberships.build();
+    const auto numbered = [](Rule rule, uint8_t item, uint32_t list) {
+        rule.item = item;
+        rule.listNumber = list;
+        return rule;
+    };
+    constexpr uint8_t kDiagnosis = 1, kProcedure = 2;
+    const std::vector<Rule> rules = {
+        numbered(makeRule(kIn, "Diagnosis", &kB, 1, 1), kDiagnosis, listB),  // finds the first code only
+        numbered(makeRule(kIn, "Diagnosis", &kB, 1, 24), kDiagnosis, listB),
+        numbered(makeRule(kSum, "Diagnosis", &kValues, 1, 24, 5), kDiagnosis, listValues),
+        numbered(makeRule(kDistinct, "Diagnosis", &kValues, 2, 24, 3), kDiagnosis, listValues),
+        numbered(makeRule(kAll, "Procedure", &kProcedures, 1, 24), kProcedure, listProcedures),
+        numbered(makeRule(kIn, "Procedure", &kProcedures, 1, 24), kProcedure, listProcedures),
+        numbered(makeRule(kNested, "Procedure", &kNest, 1, 24, 2), kProcedure, listNest),
+        numbered(makeRule(kIn, "Diagnosis", &kB, 3, 3), kDiagnosis, listB),
+    };
+    const std::vector<RecordItems> records = {
+        {{}, {{"Diagnosis", {"A", "B", "A"}}, {"Procedure", {"X", "P", "S"}}, {"ProcedureOld", {"P2"}}}},
+        {{}, {{"Diagnosis", {"B"}}, {"Procedure", {"P1"}}}},
+        {{}, {{"Diagnosis", {}}, {"Procedure", {}}}},
+        // Longer than the room a match keeps for memberships: its codes are asked code by code.
+        {{}, {{"Diagnosis", TextList(200, "A")}, {"Procedure", TextList(200, "P2")}}},
+    };
+    for (size_t r = 0; r < records.size(); ++r) {
+        const EpisodeRecord record = recordOf(records[r]);
+        const RuleInput match{record, kApproachOrSite, false, &memberships};
+        for (size_t i = 0; i < rules.size(); ++i) {
+            const RuleInput alone{record, kApproachOrSite, false};
+            EXPECT_EQ(testRule(rules[i], match), testRule(rules[i], alone)) << "record " << r << ", rule " << i;
+        }
+    }
 }
 
 TEST(OtherRuleTypes, TrueAlwaysPassesAndTheDominantProcedureTypesFail) {
