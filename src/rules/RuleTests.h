@@ -21,13 +21,13 @@ class RuleItems {
 public:
     RuleItems() {}  // NOLINT: a slot is read only once its bit is set
 
+    // Inline, as every rule asks for its item and nearly all find it kept;
+    // finding it in the record the first time goes out of line.
     const std::string* value(const EpisodeRecord& record, const Rule& rule) {
-        const auto find = [&] { return record.findValue(rule.dataItem); };
-        return rule.item == 0 ? find() : kept(valuesFound_, values_, rule.item, find);
+        return isKept(valuesFound_, rule.item) ? values_[rule.item] : findValue(record, rule);
     }
     const TextList* array(const EpisodeRecord& record, const Rule& rule) {
-        const auto find = [&] { return record.findArray(rule.dataItem); };
-        return rule.item == 0 ? find() : kept(arraysFound_, arrays_, rule.item, find);
+        return isKept(arraysFound_, rule.item) ? arrays_[rule.item] : findArray(record, rule);
     }
 
     // Room for the memberships of each code of array, the rule's own array
@@ -57,8 +57,7 @@ public:
     // The values the rule tests themselves read, whatever the rule's item.
     enum Named { GateTriggerField, GateTriggerPos, DominantProcedure, kNamed };
     const std::string* named(const EpisodeRecord& record, Named which) {
-        static constexpr std::string_view kNames[kNamed] = {"GateTriggerField", "GateTriggerPos", "DGVP"};
-        return kept(namedFound_, named_, which, [&] { return record.findValue(kNames[which]); });
+        return isKept(namedFound_, which) ? named_[which] : findNamed(record, which);
     }
 
 private:
@@ -80,16 +79,28 @@ private:
         return &kUnfound;
     }
 
-    // What slot at holds, found the first time it is asked for.
-    template <typename Item, size_t N, typename Find>
-    static Item* kept(uint64_t& found, Item* (&slots)[N], size_t at, const Find& find) {
+    // Whether slot at holds what the record has. Slot 0 of the rules' items
+    // never does: a rule without its item's number finds the item each time.
+    static bool isKept(uint64_t found, size_t at) { return (found >> at & 1) != 0; }
+    template <typename Item, size_t N>
+    static Item* keep(uint64_t& found, Item* (&slots)[N], size_t at, Item* item) {
         static_assert(N <= 64, "one bit of found for each slot");
-        const uint64_t bit = uint64_t{1} << at;
-        if ((found & bit) == 0) {
-            slots[at] = find();
-            found |= bit;
-        }
-        return slots[at];
+        slots[at] = item;
+        found |= uint64_t{1} << at;
+        return item;
+    }
+
+    [[gnu::noinline]] const std::string* findValue(const EpisodeRecord& record, const Rule& rule) {
+        const std::string* found = record.findValue(rule.dataItem);
+        return rule.item == 0 ? found : keep(valuesFound_, values_, rule.item, found);
+    }
+    [[gnu::noinline]] const TextList* findArray(const EpisodeRecord& record, const Rule& rule) {
+        const TextList* found = record.findArray(rule.dataItem);
+        return rule.item == 0 ? found : keep(arraysFound_, arrays_, rule.item, found);
+    }
+    [[gnu::noinline]] const std::string* findNamed(const EpisodeRecord& record, Named which) {
+        static constexpr std::string_view kNames[kNamed] = {"GateTriggerField", "GateTriggerPos", "DGVP"};
+        return keep(namedFound_, named_, which, record.findValue(kNames[which]));
     }
 };
 
