@@ -13,6 +13,7 @@ namespace {
 struct NoObserver {
     bool test(const Rule& rule, const RuleInput& input) const { return testRule(rule, input); }
     bool knownToFail(uint32_t) const { return false; }
+    int known(uint32_t) const { return -1; }
     void ruleEvaluated(const Rule&, const RuleInput&, bool) const {}
     void gateEvaluated(const TriggerGroup&, bool) const {}
     void entryEvaluated(const TriggerGroup&, const TriggerEntry&, bool) const {}
@@ -27,6 +28,7 @@ struct Memoised : NoObserver {
         return passed;
     }
     bool knownToFail(uint32_t test) const { return memo.knownToFail(test); }
+    int known(uint32_t test) const { return memo.known(test); }
 };
 
 struct AttachedObserver {
@@ -123,8 +125,12 @@ template <class Observer>
 bool RuleEngine::matchSteps(const EpisodeRecord& record, std::span<const TriggerStep> steps,
                             bool excludeDominantProcedure, TriggerMatch& match, Observer& observer) const {
     const RuleInput input{record, approachOrSite_, excludeDominantProcedure, memberships_};
+    // A rule set whose first test has a known answer fails unread, or is
+    // read from its second rule: the first test is asked of the memo once.
     const auto passes = [&](const TriggerStep& step) {
-        return step.hasRuleSet && evaluateRules(input, step.ruleSpan(), observer);
+        const int first = observer.known(step.firstTest);
+        if (first == 0 || !step.hasRuleSet) return false;
+        return evaluateRules(input, step.ruleSpan().subspan(first == 1 ? 1 : 0), observer);
     };
     const TriggerStep* step = steps.data();
     const TriggerStep* const end = step + steps.size();
@@ -132,9 +138,8 @@ bool RuleEngine::matchSteps(const EpisodeRecord& record, std::span<const Trigger
         const TriggerStep& gate = *step;
         const TriggerStep* entry = step + 1;
         step = entry + gate.entries;
-        if (observer.knownToFail(gate.firstTest) || !passes(gate)) continue;
+        if (!passes(gate)) continue;
         for (; entry != step; ++entry) {
-            if (observer.knownToFail(entry->firstTest)) continue;
             if (passes(*entry)) {
                 match = TriggerMatch{&gate.group(), &entry->entry()};
                 return true;
