@@ -9,21 +9,12 @@
 #include <tuple>
 
 #include "reference/ReferenceDatabase.h"
-#include "tablefiles/SyntheticTables.h"
+#include "support/SmallSyntheticTables.h"
 
 namespace casemix {
 namespace {
 
-// A small synthetic set: thousands of codes in hundreds of lists, many codes in several.
-const ReferenceDatabase& tables() {
-    static const ReferenceDatabase* db = [] {
-        auto* loaded = new ReferenceDatabase;
-        PlainTextTables texts = synthesizeTables({0.05, 3});
-        EXPECT_TRUE(loaded->loadFrom(texts)) << loaded->failureReason();
-        return loaded;
-    }();
-    return *db;
-}
+const ReferenceDatabase& tables() { return testing::smallSyntheticTables(); }
 
 TEST(CompiledTables, MembershipsAnswerAsEachListDoes) {
     const ReferenceDatabase& db = tables();
