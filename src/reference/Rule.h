@@ -74,6 +74,33 @@ struct Rule {
 inline constexpr uint8_t kLargestRuleItem = 32;
 static_assert(sizeof(Rule) <= 56, "a rule's members are laid out to leave no holes");
 
+// What a record must hold for a rule to have any chance to pass: a code of
+// the rule's data item, its value or one of its array's codes, in the
+// rule's list. Every type that tests codes against its list needs one,
+// save AllDataItemInList (which also reads the codes before combination)
+// and the sums and nests whose threshold of 0 or less lets them pass with
+// nothing listed. Only rules numbered with their item and list say so.
+enum class ListedNeed : uint8_t { Nothing, ListedValue, ListedArrayCode };
+
+inline ListedNeed listedNeedOf(const Rule& rule) {
+    if (rule.list == nullptr || rule.listNumber == 0 || rule.item == 0) return ListedNeed::Nothing;
+    switch (rule.type) {
+    case RuleType::DataItemInList:
+        if (!rule.dataItemKind) return ListedNeed::Nothing;
+        if (*rule.dataItemKind == SingleField) return ListedNeed::ListedValue;
+        return *rule.dataItemKind == ArrayField ? ListedNeed::ListedArrayCode : ListedNeed::Nothing;
+    case RuleType::NestedDataItemInList:
+    case RuleType::SumListValues:
+    case RuleType::SumDistinctValues:
+        return rule.threshold >= 1 ? ListedNeed::ListedArrayCode : ListedNeed::Nothing;
+    case RuleType::RelDataItemInList:
+    case RuleType::NextDataItemInList:
+        return ListedNeed::ListedArrayCode;
+    default:
+        return ListedNeed::Nothing;
+    }
+}
+
 struct RuleSet {
     std::string name;
     std::vector<Rule> rules;  // file order

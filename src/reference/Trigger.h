@@ -45,12 +45,23 @@ struct TriggerStep {
     // TriggerGroupList of the head step before a code's steps).
     const void* source = nullptr;
     uint32_t entries = 0;         // a gate's entries, which follow it (a head's steps)
-    bool hasRuleSet = false;      // false: the rule set is missing, and the step fails
+    // What the first rule needs of the record (see listedNeedOf), with its
+    // list's and item's numbers: read here, it passes over a rule set that
+    // cannot pass without reading its rules. Packed with hasRuleSet into
+    // one word, so a step stays 32 bytes; a list numbered past the bits
+    // kept needs nothing here.
+    static constexpr uint32_t kListBits = 22;
+    uint32_t firstList : kListBits = 0;
+    uint32_t firstItem : 6 = 0;
+    ListedNeed firstNeeds : 2 = ListedNeed::Nothing;
+    bool hasRuleSet : 1 = false;  // false: the rule set is missing, and the step fails
 
     std::span<const Rule> ruleSpan() const { return {rules, ruleCount}; }
     const TriggerGroup& group() const { return *static_cast<const TriggerGroup*>(source); }
     const TriggerEntry& entry() const { return *static_cast<const TriggerEntry*>(source); }
 };
+static_assert(sizeof(TriggerStep) == 32, "a step's members are packed to leave no holes");
+static_assert(kLargestRuleItem < (1u << 6), "a step keeps the first rule's item in 6 bits");
 
 // What the steps that name a rule set hold of it, made once for the rule set.
 struct StepRuleSet {
@@ -58,14 +69,23 @@ struct StepRuleSet {
     const Rule* rules = nullptr;
     uint32_t ruleCount = 0;
     uint32_t firstTest = 0;  // 0 for none
+    ListedNeed firstNeeds = ListedNeed::Nothing;
+    uint8_t firstItem = 0;
+    uint32_t firstList = 0;
 
     static StepRuleSet of(const RuleSet* set) {
         StepRuleSet held;
         held.set = set;
         if (set != nullptr && !set->rules.empty()) {
+            const Rule& first = set->rules.front();
             held.rules = set->rules.data();
             held.ruleCount = static_cast<uint32_t>(set->rules.size());
-            held.firstTest = set->rules.front().test;
+            held.firstTest = first.test;
+            if (first.listNumber < (1u << TriggerStep::kListBits)) {
+                held.firstNeeds = listedNeedOf(first);
+                held.firstItem = first.item;
+                held.firstList = first.listNumber;
+            }
         }
         return held;
     }
@@ -75,6 +95,9 @@ struct StepRuleSet {
         step.ruleCount = ruleCount;
         step.firstTest = firstTest;
         step.hasRuleSet = set != nullptr;
+        step.firstNeeds = firstNeeds;
+        step.firstItem = firstItem;
+        step.firstList = firstList;
     }
 };
 

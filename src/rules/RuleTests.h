@@ -54,6 +54,20 @@ public:
         return kept;
     }
 
+    // Whether the record may hold what a rule needs of its item (see
+    // listedNeedOf), the rule's item numbered item: false only when none of
+    // the item's codes is in the list numbered list, as the lists of the
+    // item's codes, gathered once for the match, tell. The rule is read only
+    // when its item is first asked for.
+    bool mayHoldListed(const EpisodeRecord& record, ListedNeed need, uint8_t item, uint32_t list, const Rule& rule,
+                       const ListMemberships& memberships) {
+        const bool array = need == ListedNeed::ListedArrayCode;
+        const size_t at = item;
+        uint64_t& found = listsFound_[array];
+        if (!isKept(found, at)) keep(found, lists_[array], at, listsOf(record, array, rule, memberships));
+        return (lists_[array][at] >> (list & 63) & 1) != 0;
+    }
+
     // The values the rule tests themselves read, whatever the rule's item.
     enum Named { GateTriggerField, GateTriggerPos, DominantProcedure, kNamed };
     const std::string* named(const EpisodeRecord& record, Named which) {
@@ -67,6 +81,9 @@ private:
     uint64_t arraysFound_ = 0;
     const std::string* values_[kLargestRuleItem + 1];
     const TextList* arrays_[kLargestRuleItem + 1];
+    // What mayHoldListed found of each item: [0] of its value, [1] of its array.
+    uint64_t listsFound_[2] = {0, 0};
+    uint64_t lists_[2][kLargestRuleItem + 1];
     // The codes' memberships of the arrays asked for, side by side.
     static constexpr size_t kRangeRoom = 96;
     uint64_t rangesFound_ = 0;  // bit n: rangesAt_[n] is where array n's lie
@@ -88,6 +105,31 @@ private:
         slots[at] = item;
         found |= uint64_t{1} << at;
         return item;
+    }
+
+    template <size_t N>
+    static uint64_t keep(uint64_t& found, uint64_t (&slots)[N], size_t at, uint64_t lists) {
+        static_assert(N <= 64, "one bit of found for each slot");
+        slots[at] = lists;
+        found |= uint64_t{1} << at;
+        return lists;
+    }
+    // The lists of the rule's value, or of every code of its array, as one
+    // mask of list numbers modulo 64; 0 for an item the record does not hold.
+    [[gnu::noinline]] uint64_t listsOf(const EpisodeRecord& record, bool array, const Rule& rule,
+                                       const ListMemberships& memberships) {
+        uint64_t lists = 0;
+        const auto add = [&](const ListMemberships::Range* range) { lists |= range != nullptr ? range->lists : 0; };
+        if (!array) {
+            if (const std::string* held = value(record, rule)) add(memberships.rangeOf(*held));
+            return lists;
+        }
+        const TextList* codes = this->array(record, rule);
+        if (codes == nullptr) return lists;
+        const ListMemberships::Range** kept = ranges(rule, *codes);
+        for (size_t i = 0; i < codes->size(); ++i)
+            add(kept != nullptr ? membershipsOf(kept[i], (*codes)[i], memberships) : memberships.rangeOf((*codes)[i]));
+        return lists;
     }
 
     [[gnu::noinline]] const std::string* findValue(const EpisodeRecord& record, const Rule& rule) {

@@ -74,7 +74,9 @@ TEST(CompiledTables, RulesShareANumberExactlyWhenTheyMakeTheSameTest) {
 // entries, holding the rules and first test of their own rule sets.
 TEST(CompiledTables, TriggerStepsFollowTheGroupsInOrder) {
     const ReferenceDatabase& db = tables();
-    const auto expectStepOf = [](const TriggerStep& step, const RuleSet* ruleSet, const void* source) {
+    size_t needing = 0;
+    const auto expectStepOf = [&needing](const TriggerStep& step, const RuleSet* ruleSet, const void* source) {
+        needing += step.firstNeeds != ListedNeed::Nothing ? 1 : 0;
         EXPECT_EQ(step.source, source);
         ASSERT_EQ(step.hasRuleSet, ruleSet != nullptr);
         if (ruleSet == nullptr) return;
@@ -82,6 +84,10 @@ TEST(CompiledTables, TriggerStepsFollowTheGroupsInOrder) {
         if (ruleSet->rules.empty()) return;
         EXPECT_EQ(step.rules, ruleSet->rules.data());
         EXPECT_EQ(step.firstTest, ruleSet->rules.front().test);
+        // What the first rule needs of a record, with the numbers to find it by.
+        EXPECT_EQ(step.firstNeeds, listedNeedOf(ruleSet->rules.front()));
+        EXPECT_EQ(step.firstItem, ruleSet->rules.front().item);
+        EXPECT_EQ(step.firstList, ruleSet->rules.front().listNumber);
     };
     size_t lists = 0;
     for (const auto& [component, kinds] : db.triggers()) {
@@ -109,6 +115,7 @@ TEST(CompiledTables, TriggerStepsFollowTheGroupsInOrder) {
         }
     }
     EXPECT_GT(lists, 1000u);
+    EXPECT_GT(needing, 1000u) << "steps that tell what their first rule needs";
 }
 
 // The code directory the loaded tables read from gives each validation list

@@ -315,6 +315,59 @@ TEST(RulesOfOneMatch, AnswerFromTheMembershipsFoundAsEachAlone) {
     }
 }
 
+// A rule that says it needs a listed code of its item fails on a record
+// whose codes of that item are all unlisted, whatever else the record holds;
+// the rules that can pass with nothing listed do not say so.
+TEST(ListedNeed, OnlyRulesThatCannotPassWithoutAListedCodeNeedOne) {
+    const auto numbered = [](Rule rule, FieldKind kind) {
+        rule.item = 1;
+        rule.listNumber = 1;
+        rule.dataItemKind = kind;
+        return rule;
+    };
+    constexpr ListedNeed kValue = ListedNeed::ListedValue;
+    constexpr ListedNeed kArray = ListedNeed::ListedArrayCode;
+    constexpr ListedNeed kNothing = ListedNeed::Nothing;
+    // Nothing of the rule's own item is listed; the other items are.
+    const RecordItems unlisted{{{"SEX", "9"}, {"EpiDur", "A"}, {"GateTriggerField", "Procedure"}, {"GateTriggerPos", "0"}},
+                               {{"Procedure", {"X", "Y1", "S", "X"}}, {"Diagnosis", {"P", "P1", "B"}},
+                                {"ProcedureOld", {"P", "P1"}}}};
+    const struct {
+        const char* name;
+        Rule rule;
+        ListedNeed needs;
+        bool passesUnlisted;  // for the rules that need nothing
+    } cases[] = {
+        {"single value", numbered(makeRule(kIn, "SEX", &kSex), SingleField), kValue, false},
+        {"array", numbered(makeRule(kIn, "Procedure", &kProcedures), ArrayField), kArray, false},
+        {"uncatalogued item", numbered(makeRule(kIn, "Colour", &kSex), NotRegistered), kNothing, false},
+        {"nest of two", numbered(makeRule(kNested, "Procedure", &kNest, 1, 24, 2), ArrayField), kArray, false},
+        {"nest of none", numbered(makeRule(kNested, "Procedure", &kNest, 1, 24, 0), ArrayField), kNothing, true},
+        {"sum", numbered(makeRule(kSum, "Procedure", &kValues, 1, 24, 1), ArrayField), kArray, false},
+        {"sum of 0", numbered(makeRule(kSum, "Procedure", &kValues, 1, 24, 0), ArrayField), kNothing, true},
+        {"distinct sum", numbered(makeRule(kDistinct, "Procedure", &kValues, 1, 24, 2), ArrayField), kArray, false},
+        {"distinct sum of 0", numbered(makeRule(kDistinct, "Procedure", &kValues, 1, 24, 0), ArrayField), kNothing,
+         true},
+        {"next", numbered(makeRule(kNext, "Procedure", &kZ1), ArrayField), kArray, false},
+        {"rel", numbered(makeRule(kRel, "Procedure", &kZ1), ArrayField), kArray, false},
+        {"the codes before combination count", numbered(makeRule(kAll, "Procedure", &kProcedures), ArrayField),
+         kNothing, true},
+        {"True", numbered(makeRule(RuleType::True, "Procedure", &kProcedures), ArrayField), kNothing, true},
+        {"no list", numbered(makeRule(kIn, "Procedure", nullptr), ArrayField), kNothing, false},
+    };
+    const EpisodeRecord record = recordOf(unlisted);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(listedNeedOf(c.rule), c.needs);
+        const bool passes = testRule(c.rule, RuleInput{record, kApproachOrSite, false});
+        EXPECT_EQ(passes, c.needs == kNothing && c.passesUnlisted);
+    }
+    // Without its item's or its list's number a rule says nothing.
+    Rule unnumbered = makeRule(kIn, "SEX", &kSex);
+    unnumbered.dataItemKind = SingleField;
+    EXPECT_EQ(listedNeedOf(unnumbered), kNothing);
+}
+
 TEST(OtherRuleTypes, TrueAlwaysPassesAndTheDominantProcedureTypesFail) {
     expectCases({
         {"True on an empty record", makeRule(RuleType::True, "Procedure", nullptr), {}, false, true},
