@@ -65,7 +65,14 @@ public:
         const size_t at = item;
         uint64_t& found = listsFound_[array];
         if (!isKept(found, at)) keep(found, lists_[array], at, listsOf(record, array, rule, memberships));
-        return (lists_[array][at] >> (list & 63) & 1) != 0;
+        // The mask tells most lists apart; a list it holds is looked for in each code's own.
+        if ((lists_[array][at] >> (list & 63) & 1) == 0) return false;
+        if (!array) return memberships.find(valueRanges_[at], list) != nullptr;
+        if (!isKept(rangesFound_, at)) return true;
+        const ListMemberships::Range* const* codes = ranges_ + rangesAt_[at];
+        for (size_t i = 0, n = arrays_[at]->size(); i < n; ++i)
+            if (memberships.find(codes[i], list) != nullptr) return true;
+        return false;
     }
 
     // The values the rule tests themselves read, whatever the rule's item.
@@ -84,6 +91,7 @@ private:
     // What mayHoldListed found of each item: [0] of its value, [1] of its array.
     uint64_t listsFound_[2] = {0, 0};
     uint64_t lists_[2][kLargestRuleItem + 1];
+    const ListMemberships::Range* valueRanges_[kLargestRuleItem + 1];  // of each value's code, with lists_[0]
     // The codes' memberships of the arrays asked for, side by side.
     static constexpr size_t kRangeRoom = 96;
     uint64_t rangesFound_ = 0;  // bit n: rangesAt_[n] is where array n's lie
@@ -121,7 +129,9 @@ private:
         uint64_t lists = 0;
         const auto add = [&](const ListMemberships::Range* range) { lists |= range != nullptr ? range->lists : 0; };
         if (!array) {
-            if (const std::string* held = value(record, rule)) add(memberships.rangeOf(*held));
+            const std::string* held = value(record, rule);
+            valueRanges_[rule.item] = held != nullptr ? memberships.rangeOf(*held) : nullptr;
+            add(valueRanges_[rule.item]);
             return lists;
         }
         const TextList* codes = this->array(record, rule);
