@@ -125,14 +125,14 @@ template <class Observer>
 bool RuleEngine::matchSteps(const EpisodeRecord& record, std::span<const TriggerStep> steps,
                             bool excludeDominantProcedure, TriggerMatch& match, Observer& observer) const {
     const RuleInput input{record, approachOrSite_, excludeDominantProcedure, memberships_};
-    // A rule set whose first test has a known answer fails unread, or is
-    // read from its second rule: the first test is asked of the memo once.
     const auto passes = [&](const TriggerStep& step) {
         // A rule set whose first rule needs a listed code the record has not got fails unread.
         if (step.firstNeeds != ListedNeed::Nothing && memberships_ != nullptr &&
             !input.items.mayHoldListed(record, step.firstNeeds, step.firstItem, step.firstList, *step.rules,
                                        *memberships_))
             return false;
+        // So does one whose first test is known to fail; one known to pass is
+        // read from its second rule: the first test is asked of the memo once.
         const int first = observer.known(step.firstTest);
         if (first == 0 || !step.hasRuleSet) return false;
         return evaluateRules(input, step.ruleSpan().subspan(first == 1 ? 1 : 0), observer);

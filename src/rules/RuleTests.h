@@ -37,8 +37,8 @@ public:
     // with its item, for another array, or for one longer than the room left.
     const ListMemberships::Range** ranges(const Rule& rule, const TextList& array) {
         const size_t at = rule.item;
-        if (at == 0 || (arraysFound_ >> at & 1) == 0 || arrays_[at] != &array) return nullptr;
-        if ((rangesFound_ >> at & 1) == 0) {
+        if (!isKept(arraysFound_, at) || arrays_[at] != &array) return nullptr;
+        if (!isKept(rangesFound_, at)) {
             if (array.size() > kRangeRoom - rangesUsed_) return nullptr;
             rangesAt_[at] = static_cast<uint16_t>(rangesUsed_);
             std::fill_n(ranges_ + rangesUsed_, array.size(), unfound());
@@ -107,20 +107,13 @@ private:
     // Whether slot at holds what the record has. Slot 0 of the rules' items
     // never does: a rule without its item's number finds the item each time.
     static bool isKept(uint64_t found, size_t at) { return (found >> at & 1) != 0; }
-    template <typename Item, size_t N>
-    static Item* keep(uint64_t& found, Item* (&slots)[N], size_t at, Item* item) {
+    // Keeps what slot at holds, an item or the lists of one, and marks it found.
+    template <typename Held, size_t N>
+    static Held keep(uint64_t& found, Held (&slots)[N], size_t at, Held held) {
         static_assert(N <= 64, "one bit of found for each slot");
-        slots[at] = item;
+        slots[at] = held;
         found |= uint64_t{1} << at;
-        return item;
-    }
-
-    template <size_t N>
-    static uint64_t keep(uint64_t& found, uint64_t (&slots)[N], size_t at, uint64_t lists) {
-        static_assert(N <= 64, "one bit of found for each slot");
-        slots[at] = lists;
-        found |= uint64_t{1} << at;
-        return lists;
+        return held;
     }
     // The lists of the rule's value, or of every code of its array, as one
     // mask of list numbers modulo 64; 0 for an item the record does not hold.

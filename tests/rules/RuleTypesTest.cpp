@@ -53,6 +53,13 @@ struct RuleCase {
 
 using testing::makeRule;
 
+// Numbers the list among the memberships and adds its codes; its number.
+uint32_t addList(ListMemberships& memberships, const CodeList& list) {
+    const uint32_t number = memberships.number(&list);
+    for (const auto& [code, value] : list) memberships.add(code, number, value);
+    return number;
+}
+
 EpisodeRecord recordOf(const RecordItems& items) {
     EpisodeRecord record;
     for (const auto& [name, value] : items.values) record.setValue(name, value);
@@ -76,8 +83,7 @@ void expectCases(const std::vector<RuleCase>& cases) {
             // Numbered with its list too, the rule asks the codes' memberships.
             ListMemberships memberships;
             Rule listed = numbered;
-            listed.listNumber = memberships.number(c.rule.list);
-            for (const auto& [code, value] : *c.rule.list) memberships.add(code, listed.listNumber, value);
+            listed.listNumber = addList(memberships, *c.rule.list);
             memberships.build();
             const RuleInput withMemberships{record, kApproachOrSite, c.excludeDominantProcedure, &memberships};
             EXPECT_EQ(testRule(listed, withMemberships), c.passes) << "from the memberships";
@@ -272,15 +278,10 @@ TEST(NestedDataItemInList, PassesOverTheFirstDominantProcedureOutsideANest) {
 // one a rule gives alone.
 TEST(RulesOfOneMatch, AnswerFromTheMembershipsFoundAsEachAlone) {
     ListMemberships memberships;
-    const auto numberList = [&](const CodeList& list) {
-        const uint32_t number = memberships.number(&list);
-        for (const auto& [code, value] : list) memberships.add(code, number, value);
-        return number;
-    };
-    const uint32_t listB = numberList(kB);
-    const uint32_t listValues = numberList(kValues);
-    const uint32_t listProcedures = numberList(kProcedures);
-    const uint32_t listNest = numberList(kNest);
+    const uint32_t listB = addList(memberships, kB);
+    const uint32_t listValues = addList(memberships, kValues);
+    const uint32_t listProcedures = addList(memberships, kProcedures);
+    const uint32_t listNest = addList(memberships, kNest);
     memberships.build();
     const auto numbered = [](Rule rule, uint8_t item, uint32_t list) {
         rule.item = item;
